@@ -1,0 +1,62 @@
+// The text store: finding lines in the buffer, the current line's working
+// copy, and the only code that moves the bytes of the text. It sets flags for
+// drawing and never moves the window or the cursor.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "memo/state.h"
+
+// A length-prefixed string of at most 255 characters; S[0] is the length and
+// S[1..Len()] the characters, so columns index it directly.
+struct LineString {
+  uint8_t S[256] = {};
+  uint8_t Len() const { return S[0]; }
+  void SetLen(uint8_t n) { S[0] = n; }
+  uint8_t& operator[](uint8_t col) { return S[col]; }
+  uint8_t operator[](uint8_t col) const { return S[col]; }
+  std::string_view View() const { return {reinterpret_cast<const char*>(S + 1), S[0]}; }
+  void Assign(std::string_view v);  // cut to 255
+  bool operator==(const LineString& o) const { return View() == o.View(); }
+};
+
+// Working state of one MemoEdit call, shared by the text store, drawing,
+// wrapping and the loop.
+struct EditSession {
+  MemoState* State;       // the editor being run; owned by the program
+  LineString LineBuf;     // the current line as being edited
+  LineString SavedLine;   // the current line as it stands in the buffer
+  bool TextChanged;       // the stored text changed during this call
+  uint8_t RestoreCol;     // CurCol when the line was fetched
+  bool SplitDone;         // the last split took effect
+  bool RedrawAll;         // the whole window must be drawn at the next pass
+};
+
+constexpr uint16_t ErrBufferFull = 1, ErrLineBroken = 2, ErrLineLimitReached = 3,
+                   ErrLineLimitExceeded = 4;
+
+// Searches count bytes from start (backwards for a negative count) for b;
+// gives the signed distance of the first hit, or count when there is none.
+int32_t ScanForByte(const MemoState& s, int32_t count, uint8_t b, uint16_t start);
+
+// True start of a line, 1 <= line <= LineCount; moves the lookup cache.
+// Line ends are complete CR LF pairs; a lone CR or LF belongs to its line.
+uint16_t LineStart(EditSession& e, int16_t line);
+uint16_t LineLength(EditSession& e, int16_t line);  // 0 past LineCount
+void GetLine(EditSession& e, int16_t line, LineString& out);  // first 255 bytes
+
+bool RoomFor(EditSession& e, int32_t n);  // error 1 when false
+void TrimLine(EditSession& e);
+void StoreLine(EditSession& e, bool trim);
+void FetchLine(EditSession& e, int16_t line, bool limit);
+void SplitLine(EditSession& e, int16_t line, uint8_t column);
+void RemoveLine(EditSession& e, int16_t line);
+void JoinWithPrevious(EditSession& e, int16_t line);
+bool AtLineLimit(EditSession& e);
+void ReportError(EditSession& e, uint16_t error);
+
+// Checks every invariant of the state, buffer and session; returns nullptr
+// when all hold, else a short description of the first that fails. The
+// session may be null between MemoEdit calls.
+const char* CheckInvariants(const MemoState& s, const EditSession* e);

@@ -1,0 +1,35 @@
+// A terminal back end for tests: keys come from a symbolic script, the screen
+// model is read back directly, and delays only add up, never sleep.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+
+// Installs the fake back end on a fresh screen model and empties the queue.
+void FakeTerminalStart(int rows = 25, int cols = 80, uint8_t videoMode = VideoColor80);
+
+// Appends keys to the queue. Plain characters stand for themselves (UTF-8 is
+// not decoded: each byte is one key), ^A..^Z and ^[ ^\ ^] ^^ ^_ for control
+// keys, and names in angle brackets for the rest: <Esc> <Enter> <Tab> <BS>
+// <C-BS> <Up> <Down> <Left> <Right> <Home> <End> <PgUp> <PgDn> <Ins> <Del>
+// <C-Left> <C-Right> <C-Home> <C-End> <C-PgUp> <C-PgDn> <F1>..<F12> <C-F2>
+// <A-F2> <A-R> <Break> (key code 0) <^> (a literal caret) <<> (a literal <)
+// and <0xHHHH> for any key code.
+void FakeKeys(std::string_view script);
+void FakeKeyCodes(const KeyCode* codes, size_t n);
+size_t FakeKeysLeft();
+
+// What happens when a key is wanted and the queue is empty: the handler is
+// called (tests report a failure there); if it returns, the read gives Esc,
+// and after 100 such reads the process aborts rather than hang.
+void SetFakeKeysExhausted(void (*handler)());
+
+unsigned FakeDelayTotal();  // milliseconds of delay asked for since start
+unsigned FakeFlushCount();  // flushes asked for since start
+
+// The characters of a row, columns from..to, as code page 437 bytes.
+std::string ScreenRowText(uint8_t row, uint8_t from = 1, uint8_t to = 255);
