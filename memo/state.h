@@ -76,6 +76,9 @@ void MemoStartup();
 // Puts every setting, hook and the key table back to its start value.
 void MemoResetSettings();
 
+// Number of CR LF pairs lying wholly inside the n bytes at bytes.
+uint32_t CountLineEnds(const uint8_t* bytes, uint32_t n);
+
 // Fills a state for a window, a buffer and options, and measures the text:
 // the first 26 ends it (none, or at position 1, gives the empty text with a
 // 26 written at position 1); lines are counted by complete CR LF pairs.

@@ -9,7 +9,8 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 
-// Installs the fake back end on a fresh screen model and empties the queue.
+// Installs the fake back end on a fresh screen model, empties the queue,
+// zeroes the counters and resets the window settings and keyboard flags.
 void FakeTerminalStart(int rows = 25, int cols = 80, uint8_t videoMode = VideoColor80);
 
 // Appends keys to the queue. Plain characters stand for themselves (UTF-8 is
@@ -25,11 +26,14 @@ size_t FakeKeysLeft();
 
 // What happens when a key is wanted and the queue is empty: the handler is
 // called (tests report a failure there); if it returns, the read gives Esc,
-// and after 100 such reads the process aborts rather than hang.
+// and after 100 such reads the process aborts rather than hang. The handler
+// (by default a line on standard error; nullptr restores that) survives
+// FakeTerminalStart. A malformed script aborts with a message naming the
+// offset.
 void SetFakeKeysExhausted(void (*handler)());
 
 unsigned FakeDelayTotal();  // milliseconds of delay asked for since start
-unsigned FakeFlushCount();  // flushes asked for since start
+unsigned FakeFlushCount();  // FlushScreen calls since start (key reads not counted)
 
 // The characters of a row, columns from..to, as code page 437 bytes.
 std::string ScreenRowText(uint8_t row, uint8_t from = 1, uint8_t to = 255);

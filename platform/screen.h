@@ -31,18 +31,22 @@ uint8_t VideoMode();  // the mode found at start
 // Row-major cells, ScreenCols() per row: cell (row, col) is
 // Cells()[(row - 1) * ScreenCols() + (col - 1)].
 Cell* ScreenCells();
-Cell ScreenCell(uint8_t row, uint8_t col);
+Cell ScreenCell(uint8_t row, uint8_t col);  // {0, 0} off the screen
 
 // Direct write: cell by cell from (row, col) to the right, no control bytes
 // interpreted, cursor unmoved, clipped at the screen's right edge.
 void FastWrite(std::string_view s, uint8_t row, uint8_t col, Attr attr);
 
 // Scrolls the rectangle by n rows, filling vacated rows with blanks in the
-// current text attribute. n larger than the height clears the rectangle.
+// current text attribute. n larger than the height clears the rectangle;
+// n = 0 does nothing. The rectangle is clipped to the screen.
 void ScrollUp(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t n);
 void ScrollDown(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t n);
 
 // Text-output window (absolute 1-based corners) and output at the cursor.
+// SetWindow clips the corners to the screen, ignores an empty rectangle and
+// puts the cursor in the window's top-left cell; GotoXY ignores positions
+// outside the window.
 void SetWindow(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom);
 struct TextWindow {
   uint8_t Left, Top, Right, Bottom;
@@ -78,3 +82,12 @@ void SetNormalAttr(Attr attr);
 
 // Number of times the bell byte was written (there is no sound).
 unsigned BellCount();
+
+// Scrolls made since the last call, oldest first, so the presenter can use
+// the terminal's own scrolling. Returns how many were stored in out; when
+// more happened than fit, returns max + 1 and the presenter repaints.
+struct ScrollEvent {
+  uint8_t Left, Top, Right, Bottom;
+  int16_t Rows;  // > 0: contents moved up; < 0: moved down
+};
+size_t TakeScrollEvents(ScrollEvent* out, size_t max);

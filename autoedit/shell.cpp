@@ -1,0 +1,214 @@
+// The routines both programs share: start-up and loading, the message row,
+// the help window and the normal end.
+#include "autoedit/shell.h"
+
+#include <algorithm>
+#include <string>
+
+#include "memo/edit.h"
+#include "memo/files.h"
+#include "memo/keys.h"
+#include "memo/status.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "platform/window.h"
+
+const ColorPair ColorTable[ColorCount] = {
+    {0x2F, 0x70},  // ColorStatus: bright white on green / black on light grey
+    {0x1F, 0x0F},  // ColorMessage: bright white on blue / bright white on black
+    {0x1B, 0x07},  // ColorText: light cyan on blue / light grey on black
+    {0x1C, 0x0F},  // ColorCtrl: light red on blue / bright white on black
+};
+
+const ShellProfile* Profile = nullptr;
+std::string_view DataFileName;
+uint8_t* Buffer = nullptr;
+uint16_t BufSize = 0;
+int32_t FileSize = 0;
+MemoState EditState{};
+bool MonoScreen = false;
+uint8_t LastCommand = CmdNone;
+bool FileTooLarge = false;
+
+const uint8_t KeyboardOnly[1] = {0};
+
+namespace {
+
+constexpr Attr HelpWindowAttr = 0x30;  // black on cyan
+constexpr Attr HelpFrameAttr = 0x38;   // dark grey on cyan
+constexpr Attr HelpHeaderAttr = 0x0F;  // bright white on black
+// Text colours of the legend (yellow on blue, 0x1E, on every screen) and of
+// the load failures (light cyan on blue, 0x1B).
+constexpr uint8_t Blue = 1, Yellow = 14, LightCyan = 11;
+constexpr uint8_t LoadErrorCol = 27, LoadErrorRow = 12;
+constexpr uint8_t MessageCols = 80, MessageRows = 25;  // the text-output window for messages
+constexpr int16_t MaxLines = 0x7FFF;
+constexpr uint8_t TabSize = 8;
+
+constexpr FrameChars SingleLine{0xDA, 0xC0, 0xBF, 0xD9, 0xC4, 0xB3};
+
+// The program's exit bindings, added in this order after the defaults.
+struct ExitBinding {
+  uint8_t Command;
+  uint8_t NumKeys;
+  KeyCode Key1, Key2;
+};
+constexpr ExitBinding ExitBindings[] = {
+    {CmdSave, 2, 0x000B, 0x0013},      // Ctrl-K Ctrl-S
+    {CmdSave, 1, 0x3C00, 0},           // F2
+    {CmdSaveExit, 2, 0x000B, 0x0018},  // Ctrl-K Ctrl-X
+    {CmdSaveExit, 1, 0x5F00, 0},       // Ctrl-F2
+    {CmdAbandon, 2, 0x000B, 0x0011},   // Ctrl-K Ctrl-Q
+    {CmdAbandon, 1, 0x6900, 0},        // Alt-F2
+    {CmdShowHelp, 1, 0x3B00, 0},       // F1: the program's help, not the editor's
+};
+
+uint8_t BufferBlock[MaxBufSize];
+
+// Memory is plentiful here, so the block is always the full capacity.
+void ReserveBuffer() {
+  Buffer = BufferBlock;
+  BufSize = MaxBufSize;
+}
+
+// The message for a fatal load result, or empty when the program goes on.
+std::string LoadFailureText(uint8_t result) {
+  const std::string name(DataFileName);
+  const std::string eightBlanks(8, ' ');
+  switch (result) {
+    case LoadPathNotFound:
+      return name + " is an invalid pathname";
+    case LoadReadError:
+      return "Error reading " + name + eightBlanks;
+    case LoadTooLarge:
+      FileTooLarge = true;
+      return name + std::string(Profile->TooLargeText);
+    case CloseError:
+      return "Error closing " + name + eightBlanks;
+    default:
+      return {};
+  }
+}
+
+// Hooks and exit bindings, once before the first MemoEdit.
+void PrepareEditor() {
+  MemoStatusHook = MemoShowStatus;
+  MemoErrorHook = MemoShowError;
+  for (const ExitBinding& b : ExitBindings) MemoBindKey(b.Command, b.NumKeys, b.Key1, b.Key2);
+}
+
+void SetUpEditor() {
+  const uint8_t width = ScreenCols();
+  MemoSetup(EditState, 1, 3, width, ScreenRows(), ColorOf(ColorText), ColorOf(ColorCtrl), true,
+            true, true, TabSize, 0, static_cast<uint8_t>(width - 2), MaxLines, BufSize, Buffer);
+}
+
+}  // namespace
+
+Attr ColorOf(ColorElement e) {
+  return MonoScreen ? ColorTable[e].Mono : ColorTable[e].Color;
+}
+
+void DiscardTypeAhead() {
+  while (KeyPressed()) ReadKeyWord();
+}
+
+void DrawKeyBar() {
+  FastWrite(std::string(ScreenCols(), ' '), MemoErrorRow, 1, MemoErrorAttr);
+  TextBackground(Blue);
+  TextColor(Yellow);
+  GotoXY(Profile->LegendCol, 1);
+  WriteText(Profile->Legend);
+}
+
+void ShowBarMessage(std::string_view text) {
+  DrawKeyBar();
+  FastWrite(text, MemoErrorRow, 1, MemoErrorAttr);
+  GotoXY(static_cast<uint8_t>(text.size() + 2), MemoErrorRow);
+}
+
+void ShowLoadError(std::string_view text) {
+  TextBackground(Blue);
+  TextColor(LightCyan);
+  GotoXY(LoadErrorCol, LoadErrorRow);
+  WriteText(text);
+  if (FileTooLarge) {
+    GotoXY(LoadErrorCol, LoadErrorRow + 1);
+    WriteText(Profile->TooLargeHint);
+  }
+  ReadKeyWord();
+}
+
+bool StartShell(const ShellProfile& profile) {
+  Profile = &profile;
+  LastCommand = CmdNone;
+  DiscardTypeAhead();
+  ReserveBuffer();
+  DataFileName = profile.DataFileName;
+  SetCursorShape(CursorShape::Hidden);
+  SetWindow(1, 1, std::min(MessageCols, ScreenCols()), std::min(MessageRows, ScreenRows()));
+  MemoLoadPartial = false;
+  FileTooLarge = false;
+  const std::string failure =
+      LoadFailureText(MemoLoadFile(Buffer, BufSize, DataFileName, FileSize));
+  if (!failure.empty()) {
+    ShowLoadError(failure);
+    return false;
+  }
+  const uint8_t mode = VideoMode();
+  MonoScreen = mode == VideoMono || mode == VideoBw80;
+  MemoStatusAttr = ColorOf(ColorStatus);
+  MemoErrorAttr = ColorOf(ColorMessage);
+  SetUpEditor();
+  DrawKeyBar();
+  PrepareEditor();
+  return true;
+}
+
+void WriteHelpText() {
+  GotoXY(1, 1);
+  for (uint8_t i = 0; i < Profile->HelpLines; ++i) {
+    WriteText(Profile->HelpText[i]);
+    WriteText("\r\n");
+  }
+}
+
+void OutOfMemory() {
+  SetWindow(1, 1, ScreenCols(), ScreenRows());
+  SetTextAttr(NormalAttr());
+  ClrScr();
+  SetCursorShape(CursorShape::Normal);
+  WriteText("Insufficient Memory\r\n");
+}
+
+bool ShowHelp() {
+  SetCheckBreak(false);
+  SetExplode(true);
+  SetExplodeDelay(10);
+  SetExplodeSound(false);
+  SetCursorShape(CursorShape::Hidden);
+  SetFrameChars(SingleLine);
+  PopWindow* help = nullptr;
+  if (!MakeWindow(help, Profile->HelpLeft, Profile->HelpTop, Profile->HelpRight,
+                  Profile->HelpBottom, true, false, true, HelpWindowAttr, HelpFrameAttr,
+                  HelpHeaderAttr, " HELP ")) {
+    OutOfMemory();
+    return false;
+  }
+  if (!DisplayWindow(help)) {
+    DisposeWindow(help);
+    OutOfMemory();
+    return false;
+  }
+  WriteHelpText();
+  ReadKeyWord();
+  while (PopWindow* w = EraseTopWindow()) DisposeWindow(w);
+  SetCursorShape(CursorShape::Normal);
+  return true;
+}
+
+void EndShell() {
+  DiscardTypeAhead();
+  ShowBarMessage(Profile->ClosingMessage);
+  DiscardTypeAhead();
+}

@@ -1,0 +1,171 @@
+// Drawing the edit window from the text and moving the view over it: rows of
+// cells from lines, scrolling through the platform, the view step before each
+// command and the insert-mode cursor.
+#include "memo/draw.h"
+
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+
+namespace {
+
+int WindowWidth(const MemoState& s) { return s.WinRight - s.WinLeft + 1; }
+int WindowHeight(const MemoState& s) { return s.WinBottom - s.WinTop + 1; }
+
+// Draws s as the window row at screen row `row`, shifted by ColOffset.
+//
+//   line:   | hidden ColOffset | shown: width columns ...|
+//   window: WinLeft ............ WinRight
+void DrawRowAt(EditSession& e, const LineString& s, int row) {
+  const MemoState& st = *e.State;
+  const int width = WindowWidth(st);
+  LineString shown;
+  for (int c = 1; c <= width; ++c) {
+    const int from = st.ColOffset + c;
+    shown[static_cast<uint8_t>(c)] = from <= s.Len() ? s[static_cast<uint8_t>(from)] : Blank;
+  }
+  shown.SetLen(static_cast<uint8_t>(width));
+  if (st.CtrlAttr == st.TextAttr) {
+    FastWrite(shown.View(), static_cast<uint8_t>(row), st.WinLeft, st.TextAttr);
+  } else {
+    WriteCtrlText(shown, static_cast<uint8_t>(row), st.WinLeft, st.TextAttr, st.CtrlAttr);
+  }
+}
+
+// Draws stored line n (blank past the text) on its row; never uses LineBuf.
+void DrawStoredLine(EditSession& e, int n) {
+  const MemoState& st = *e.State;
+  LineString s;
+  if (n <= st.LineCount) GetLine(e, static_cast<int16_t>(n), s);
+  DrawRowAt(e, s, st.WinTop + (n - st.TopLine));
+}
+
+}  // namespace
+
+void WriteCtrlText(const LineString& s, uint8_t row, uint8_t col, Attr textAttr, Attr ctrlAttr) {
+  const int cols = ScreenCols();
+  if (row < 1 || row > ScreenRows() || col < 1) return;
+  Cell* cells = ScreenCells() + (row - 1) * cols;
+  for (int i = 1; i <= s.Len() && col + i - 1 <= cols; ++i) {
+    const uint8_t b = s[static_cast<uint8_t>(i)];
+    Cell& cell = cells[col + i - 2];
+    if (b < 32) {
+      cell.Ch = static_cast<uint8_t>(b + 64);
+      cell.Attrib = ctrlAttr;
+    } else {
+      cell.Ch = b;
+      cell.Attrib = textAttr;
+    }
+  }
+}
+
+void DrawRow(EditSession& e, const LineString& s, int16_t line) {
+  DrawRowAt(e, s, e.State->WinTop + (line - e.State->TopLine));
+}
+
+void DrawCurrentLine(EditSession& e) { DrawRow(e, e.LineBuf, e.State->CurLine); }
+
+void DrawWindow(EditSession& e) {
+  const MemoState& st = *e.State;
+  const int last = st.TopLine + (st.WinBottom - st.WinTop);
+  for (int n = st.TopLine; n <= last; ++n) {
+    if (n == st.CurLine) {
+      DrawCurrentLine(e);
+    } else {
+      DrawStoredLine(e, n);
+    }
+  }
+  e.RedrawAll = false;
+}
+
+void ScrollBy(EditSession& e, int16_t n) {
+  if (n == 0) return;
+  MemoState& st = *e.State;
+  const int height = WindowHeight(st);
+  const Attr oldAttr = GetTextAttr();
+  SetTextAttr(st.TextAttr);
+  const int rows = n < 0 ? -n : n;
+  const uint8_t moved = static_cast<uint8_t>(rows < height ? rows : height);
+  if (n < 0) {
+    ScrollDown(st.WinLeft, st.WinTop, st.WinRight, st.WinBottom, moved);
+  } else {
+    ScrollUp(st.WinLeft, st.WinTop, st.WinRight, st.WinBottom, moved);
+  }
+  const int16_t top = static_cast<int16_t>(st.TopLine + n);
+  st.TopPos = LineStart(e, top);
+  st.TopLine = top;
+  // Only the rows that came into view are drawn; a move of a window height
+  // or more exposes all of them.
+  const int last = st.TopLine + height - 1;
+  const int from = n < 0 ? st.TopLine : last - moved + 1;
+  for (int line = from; line < from + moved; ++line) DrawStoredLine(e, line);
+  SetTextAttr(oldAttr);
+}
+
+void SetTopLine(EditSession& e, int16_t line) {
+  MemoState& st = *e.State;
+  if (line < 1) {
+    line = 1;
+  } else if (line > st.LineCount) {
+    line = st.LineCount;
+  }
+  StoreLine(e, true);
+  st.TopPos = LineStart(e, line);
+  st.TopLine = line;
+  DrawWindow(e);
+}
+
+void GoToTop(EditSession& e) {
+  SetTopLine(e, 1);
+  GoToLine(e, 1, true);
+  e.State->CurCol = 1;
+  e.RestoreCol = 1;
+  DrawWindow(e);
+}
+
+void GoToLine(EditSession& e, int16_t line, bool limit) {
+  MemoState& st = *e.State;
+  if (line > st.LineCount) line = st.LineCount;
+  if (line < 1) line = 1;
+  StoreLine(e, limit);
+  const int bottom = st.TopLine + (st.WinBottom - st.WinTop);
+  if (line < st.TopLine) {
+    ScrollBy(e, static_cast<int16_t>(line - st.TopLine));
+  } else if (line > bottom) {
+    ScrollBy(e, static_cast<int16_t>(line - bottom));
+  }
+  FetchLine(e, line, limit);
+}
+
+void CheckLineLimit(EditSession& e) {
+  if (e.State->LineCount > e.State->MaxLines) {
+    DrawWindow(e);
+    ReportError(e, ErrLineLimitExceeded);
+  }
+}
+
+void RefreshView(EditSession& e) {
+  MemoState& st = *e.State;
+  const int width = WindowWidth(st);
+  const int maxCol = MemoMaxLineLen + 1;
+  if (st.CurCol > maxCol) st.CurCol = static_cast<uint8_t>(maxCol);
+  if (st.CurCol > st.ColOffset + width) {
+    st.ColOffset = static_cast<uint8_t>(st.CurCol - width);
+    DrawWindow(e);
+  } else if (st.CurCol < st.ColOffset + 1) {
+    st.ColOffset = static_cast<uint8_t>(st.CurCol - 1);
+    DrawWindow(e);
+  } else if (e.RedrawAll) {
+    DrawWindow(e);
+  } else {
+    DrawCurrentLine(e);
+  }
+  SetCursorPos(static_cast<uint8_t>(st.WinLeft + (st.CurCol - 1) - st.ColOffset),
+               static_cast<uint8_t>(st.WinTop + (st.CurLine - st.TopLine)));
+}
+
+void ToggleInsert(EditSession& e) {
+  MemoState& st = *e.State;
+  st.InsertMode = !st.InsertMode;
+  SetCursorShape(st.InsertMode ? CursorShape::Insert : CursorShape::Normal);
+  SetKbdInsert(st.InsertMode);
+}

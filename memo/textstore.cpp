@@ -1,0 +1,325 @@
+// The text store: line lookups, the current line's working copy and every
+// move of the text's bytes. Line ends are complete CR LF pairs everywhere, so
+// lookups, lengths and LineCount always agree; a lone CR or LF is text.
+#include "memo/textstore.h"
+
+#include <cstring>
+
+namespace {
+
+uint8_t* At(const MemoState& s, uint32_t p) { return s.Buffer + (p - 1); }
+
+// Position of the CR of the first CR LF pair at or after from, or EofPos
+// when the line starting there is the last one.
+uint16_t NextLineEnd(const MemoState& s, uint16_t from) {
+  uint16_t p = from;
+  // An LF at p + 1 .. EofPos - 1 whose CR is at p or later closes the line.
+  while (p + 1 < s.EofPos) {
+    const int32_t count = s.EofPos - 1 - p;
+    const int32_t d = ScanForByte(s, count, LF, static_cast<uint16_t>(p + 1));
+    if (d == count) break;
+    const uint16_t lf = static_cast<uint16_t>(p + 1 + d);
+    if (BufAt(s, static_cast<uint16_t>(lf - 1)) == CR) return static_cast<uint16_t>(lf - 1);
+    p = lf;
+  }
+  return s.EofPos;
+}
+
+// Start of the line before the one that starts at pos (pos > 1, so the
+// bytes pos - 2 and pos - 1 are the CR LF ending that earlier line).
+uint16_t PreviousLineStart(const MemoState& s, uint16_t pos) {
+  //   ... CR LF [line wanted ......] CR LF [line at pos]
+  //             ^result              pos-2
+  int32_t hi = static_cast<int32_t>(pos) - 3;
+  while (hi >= 2) {
+    const int32_t count = -(hi - 1);  // positions hi down to 2
+    const int32_t d = ScanForByte(s, count, LF, static_cast<uint16_t>(hi));
+    if (d == count) break;
+    const int32_t lf = hi + d;
+    if (BufAt(s, static_cast<uint16_t>(lf - 1)) == CR) return static_cast<uint16_t>(lf + 1);
+    hi = lf - 1;
+  }
+  return 1;
+}
+
+void MarkChanged(EditSession& e) {
+  e.State->Modified = true;
+  e.TextChanged = true;
+}
+
+void CopyLine(const MemoState& s, uint16_t pos, uint16_t len, LineString& out) {
+  const uint8_t n = len > 255 ? 255 : static_cast<uint8_t>(len);
+  if (n != 0) memcpy(out.S + 1, At(s, pos), n);
+  out.SetLen(n);
+}
+
+// Rightmost column c <= 255 such that columns c and c + 1 are both blanks,
+// or 0 when there is none.
+uint8_t BlankPairColumn(const MemoState& s, uint16_t pos) {
+  for (uint8_t c = 255; c >= 1; --c) {
+    if (BufAt(s, static_cast<uint16_t>(pos + c - 1)) == Blank &&
+        BufAt(s, static_cast<uint16_t>(pos + c)) == Blank) {
+      return c;
+    }
+  }
+  return 0;
+}
+
+// Breaks an over-long line when the split was refused (no room, or the text
+// already past its line limit). Nothing but blanks may be lost: a line of up
+// to 255 characters stays whole; a longer one has a pair of blanks at or
+// before column 256 turned into its line end; without such a pair only its
+// first 255 characters are fetched and StoreLine leaves the rest in place.
+// Gives whether the text was changed, which is when error 2 is due.
+bool BreakInPlace(EditSession& e, uint16_t len) {
+  MemoState& s = *e.State;
+  if (len <= 255) return false;
+  const uint8_t c = BlankPairColumn(s, s.CurPos);
+  if (c == 0) return false;
+  BufAt(s, static_cast<uint16_t>(s.CurPos + c - 1)) = CR;
+  BufAt(s, static_cast<uint16_t>(s.CurPos + c)) = LF;
+  ++s.LineCount;
+  MarkChanged(e);
+  return true;
+}
+
+}  // namespace
+
+void LineString::Assign(std::string_view v) {
+  const uint8_t n = v.size() > 255 ? 255 : static_cast<uint8_t>(v.size());
+  if (n != 0) memcpy(S + 1, v.data(), n);
+  SetLen(n);
+}
+
+int32_t ScanForByte(const MemoState& s, int32_t count, uint8_t b, uint16_t start) {
+  if (count >= 0) {
+    const void* hit = count == 0 ? nullptr : memchr(At(s, start), b, static_cast<size_t>(count));
+    return hit == nullptr ? count
+                          : static_cast<int32_t>(static_cast<const uint8_t*>(hit) - At(s, start));
+  }
+  const uint8_t* low = At(s, static_cast<uint32_t>(start + count + 1));
+  const void* hit = memrchr(low, b, static_cast<size_t>(-count));
+  return hit == nullptr ? count
+                        : -static_cast<int32_t>(At(s, start) - static_cast<const uint8_t*>(hit));
+}
+
+uint16_t LineStart(EditSession& e, int16_t line) {
+  MemoState& s = *e.State;
+  if (line > s.LineCount) line = s.LineCount;
+  if (line <= 1) {
+    s.SeekLine = 1;
+    s.SeekPos = 1;
+    return 1;
+  }
+  while (s.SeekLine < line) {
+    const uint16_t end = NextLineEnd(s, s.SeekPos);
+    if (end == s.EofPos) break;
+    s.SeekPos = static_cast<uint16_t>(end + 2);
+    ++s.SeekLine;
+  }
+  while (s.SeekLine > line) {
+    s.SeekPos = PreviousLineStart(s, s.SeekPos);
+    --s.SeekLine;
+  }
+  return s.SeekPos;
+}
+
+uint16_t LineLength(EditSession& e, int16_t line) {
+  const MemoState& s = *e.State;
+  if (line < 1 || line > s.LineCount) return 0;
+  const uint16_t start = LineStart(e, line);
+  return static_cast<uint16_t>(NextLineEnd(s, start) - start);
+}
+
+void GetLine(EditSession& e, int16_t line, LineString& out) {
+  const MemoState& s = *e.State;
+  if (line < 1 || line > s.LineCount) {
+    out.SetLen(0);
+    return;
+  }
+  const uint16_t len = LineLength(e, line);
+  CopyLine(s, s.SeekPos, len, out);
+}
+
+bool RoomFor(EditSession& e, int32_t n) {
+  const MemoState& s = *e.State;
+  const int32_t need =
+      int32_t{s.EofPos} + 2 + (int32_t{e.LineBuf.Len()} - int32_t{e.SavedLine.Len()}) + n;
+  if (need <= int32_t{s.BufSize}) return true;
+  ReportError(e, ErrBufferFull);
+  return false;
+}
+
+void TrimLine(EditSession& e) {
+  uint8_t n = e.LineBuf.Len();
+  while (n > 0 && e.LineBuf[n] == Blank) --n;
+  e.LineBuf.SetLen(n);
+}
+
+void StoreLine(EditSession& e, bool trim) {
+  MemoState& s = *e.State;
+  if (trim) TrimLine(e);
+  if (e.LineBuf == e.SavedLine) return;
+  // Only the bytes SavedLine was taken from are replaced: the whole line
+  // when it was fetched whole, the first 255 of a longer one.
+  const uint16_t lineLen = static_cast<uint16_t>(NextLineEnd(s, s.CurPos) - s.CurPos);
+  const uint16_t oldLen = lineLen < e.SavedLine.Len() ? lineLen : e.SavedLine.Len();
+  const uint16_t newLen = e.LineBuf.Len();
+  // Bytes typed literally may pair with each other or with the byte after
+  // the line; LineCount follows whatever pairs the stored bytes make.
+  const uint32_t pairsBefore = CountLineEnds(At(s, s.CurPos), oldLen + 1u);
+  memmove(At(s, s.CurPos + newLen), At(s, s.CurPos + oldLen),
+          static_cast<size_t>(s.EofPos - (s.CurPos + oldLen) + 1));
+  if (newLen != 0) memcpy(At(s, s.CurPos), e.LineBuf.S + 1, newLen);
+  s.EofPos = static_cast<uint16_t>(s.EofPos + newLen - oldLen);
+  const uint32_t pairsAfter = CountLineEnds(At(s, s.CurPos), newLen + 1u);
+  s.LineCount = static_cast<int16_t>(s.LineCount + static_cast<int32_t>(pairsAfter) -
+                                     static_cast<int32_t>(pairsBefore));
+  // A line held only in part shows what now stands in its first columns.
+  if (oldLen < lineLen) {
+    CopyLine(s, s.CurPos, static_cast<uint16_t>(NextLineEnd(s, s.CurPos) - s.CurPos), e.LineBuf);
+  }
+  s.SeekLine = s.TopLine;
+  s.SeekPos = s.TopPos;
+  e.SavedLine = e.LineBuf;
+  MarkChanged(e);
+}
+
+void FetchLine(EditSession& e, int16_t line, bool limit) {
+  MemoState& s = *e.State;
+  s.CurPos = LineStart(e, line);
+  s.CurLine = s.SeekLine;
+  uint16_t len = LineLength(e, s.CurLine);
+  const uint8_t max = limit ? MemoMaxLineLen : 255;
+  if (len > max) {
+    uint8_t w = max;
+    for (uint8_t c = max; c >= 2; --c) {
+      if (BufAt(s, static_cast<uint16_t>(s.CurPos + c - 1)) == Blank) {
+        w = c;
+        break;
+      }
+    }
+    // The raised limit lets a text exactly at its line limit still be broken.
+    const bool raise = s.MaxLines < INT16_MAX;
+    if (raise) ++s.MaxLines;
+    SplitLine(e, s.CurLine, w);
+    if (raise) --s.MaxLines;
+    const bool broken = e.SplitDone || BreakInPlace(e, len);
+    if (broken) {
+      ReportError(e, ErrLineBroken);
+      e.RedrawAll = true;
+    }
+    len = LineLength(e, s.CurLine);
+  }
+  CopyLine(s, s.CurPos, len, e.LineBuf);
+  e.SavedLine = e.LineBuf;
+  e.RestoreCol = s.CurCol;
+  s.Modified = e.TextChanged;
+}
+
+void SplitLine(EditSession& e, int16_t line, uint8_t column) {
+  MemoState& s = *e.State;
+  if (AtLineLimit(e)) return;
+  // A column past the line's end would put the break inside its line end.
+  const uint16_t len = LineLength(e, line);
+  const uint16_t start = s.SeekPos;
+  if (column < 1) column = 1;
+  const uint16_t p = static_cast<uint16_t>(start + (column > len + 1 ? len : column - 1));
+  uint16_t q = p;
+  while (q > 1 && BufAt(s, static_cast<uint16_t>(q - 1)) == Blank) --q;
+  // The blanks q .. p - 1 give way to the CR LF:  text q[   ]p rest
+  //                                          ->  text q[CR LF]rest
+  e.SplitDone = RoomFor(e, 2 - (p - q));
+  if (!e.SplitDone) return;
+  memmove(At(s, q + 2u), At(s, p), static_cast<size_t>(s.EofPos - p + 1));
+  BufAt(s, q) = CR;
+  BufAt(s, static_cast<uint16_t>(q + 1)) = LF;
+  s.EofPos = static_cast<uint16_t>(s.EofPos + 2 - (p - q));
+  ++s.LineCount;
+  MarkChanged(e);
+}
+
+void RemoveLine(EditSession& e, int16_t line) {
+  MemoState& s = *e.State;
+  if (line < 1 || line >= s.LineCount) return;
+  const uint16_t p = LineStart(e, line);
+  const uint16_t k = static_cast<uint16_t>(NextLineEnd(s, p) - p + 2);
+  memmove(At(s, p), At(s, p + k), static_cast<size_t>(s.EofPos - (p + k) + 1));
+  s.EofPos = static_cast<uint16_t>(s.EofPos - k);
+  --s.LineCount;
+  MarkChanged(e);
+}
+
+void JoinWithPrevious(EditSession& e, int16_t line) {
+  MemoState& s = *e.State;
+  if (line < 2 || line > s.LineCount) return;
+  const uint16_t p = LineStart(e, line);
+  memmove(At(s, p - 2u), At(s, p), static_cast<size_t>(s.EofPos - p + 1));
+  s.EofPos = static_cast<uint16_t>(s.EofPos - 2);
+  --s.LineCount;
+  // A lone CR ending the upper line and a lone LF starting the lower one
+  // now meet and make a line end of their own.
+  if (p >= 4 && BufAt(s, static_cast<uint16_t>(p - 3)) == CR &&
+      BufAt(s, static_cast<uint16_t>(p - 2)) == LF) {
+    ++s.LineCount;
+  }
+  s.SeekLine = s.TopLine;
+  s.SeekPos = s.TopPos;
+  MarkChanged(e);
+}
+
+bool AtLineLimit(EditSession& e) {
+  if (e.State->LineCount < e.State->MaxLines) return false;
+  ReportError(e, ErrLineLimitReached);
+  e.SplitDone = false;
+  return true;
+}
+
+void ReportError(EditSession& e, uint16_t error) {
+  if (MemoErrorHook != nullptr) MemoErrorHook(*e.State, error);
+}
+
+namespace {
+
+// Start of line n counted from position 1, or 0 when the text has fewer lines.
+uint32_t TrueLineStart(const MemoState& s, int32_t n) {
+  uint32_t pos = 1;
+  for (int32_t line = 1; line < n; ++line) {
+    const uint16_t end = NextLineEnd(s, static_cast<uint16_t>(pos));
+    if (end == s.EofPos) return 0;
+    pos = end + 2u;
+  }
+  return pos;
+}
+
+bool IsLineStart(const MemoState& s, int16_t line, uint16_t pos) {
+  return line >= 1 && line <= s.LineCount && TrueLineStart(s, line) == pos;
+}
+
+}  // namespace
+
+// EofPos <= BufSize - 2 is not checked here: a buffer may be set up with
+// less room than that, and only growth of the text is held to it.
+const char* CheckInvariants(const MemoState& s, const EditSession* e) {
+  if (s.Buffer == nullptr || s.BufSize == 0) return "no buffer";
+  if (s.EofPos < 1 || s.EofPos > s.BufSize) return "EofPos outside the buffer";
+  if (BufAt(s, s.EofPos) != EndOfText) return "no 26 at EofPos";
+  if (s.EofPos > 1 && memchr(s.Buffer, EndOfText, s.EofPos - 1u) != nullptr) {
+    return "26 inside the text";
+  }
+  if (s.LineCount != static_cast<int32_t>(CountLineEnds(s.Buffer, s.EofPos - 1u)) + 1) {
+    return "LineCount is not the CR LF pairs plus 1";
+  }
+  if (s.MaxLines < 1) return "MaxLines below 1";
+  if (!IsLineStart(s, s.TopLine, s.TopPos)) return "TopPos is not the start of TopLine";
+  if (!IsLineStart(s, s.CurLine, s.CurPos)) return "CurPos is not the start of CurLine";
+  if (!IsLineStart(s, s.SeekLine, s.SeekPos)) return "SeekPos is not the start of SeekLine";
+  if (s.CurCol < 1) return "CurCol below 1";
+  if (e == nullptr) return nullptr;
+  if (e->State != &s) return "session of another state";
+  const uint16_t len = static_cast<uint16_t>(NextLineEnd(s, s.CurPos) - s.CurPos);
+  LineString stored;
+  CopyLine(s, s.CurPos, len, stored);
+  if (!(stored == e->SavedLine)) return "SavedLine differs from the stored line";
+  return nullptr;
+}

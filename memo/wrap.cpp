@@ -1,0 +1,196 @@
+// Word wrap at the margin, paragraph reformatting, and the word deletion and
+// line join at the cursor.
+#include "memo/wrap.h"
+
+#include <cstring>
+
+#include "memo/draw.h"
+
+void InsertChars(LineString& s, uint8_t col, uint8_t ch, uint8_t count) {
+  const int len = s.Len();
+  if (col <= len) std::memmove(&s.S[col + count], &s.S[col], static_cast<size_t>(len - col + 1));
+  std::memset(&s.S[col], ch, count);
+  s.SetLen(static_cast<uint8_t>(len + count));
+}
+
+void DeleteChars(LineString& s, uint8_t col, uint8_t count) {
+  const int len = s.Len();
+  if (col > len || count == 0) return;
+  if (col + count > len + 1) count = static_cast<uint8_t>(len + 1 - col);
+  std::memmove(&s.S[col], &s.S[col + count], static_cast<size_t>(len + 1 - col - count));
+  s.SetLen(static_cast<uint8_t>(len - count));
+}
+
+uint8_t CharAt(const LineString& s, int col) {
+  return col >= 1 && col <= s.Len() ? s[static_cast<uint8_t>(col)] : Blank;
+}
+
+namespace {
+
+void CopyPart(const LineString& s, int from, int to, LineString& out) {
+  const int n = to >= from ? to - from + 1 : 0;
+  if (n > 0) std::memcpy(&out.S[1], &s.S[from], static_cast<size_t>(n));
+  out.SetLen(static_cast<uint8_t>(n));
+}
+
+}  // namespace
+
+// Positions run 1..L; e marks the last kept character (0: nothing kept).
+//
+//   "one two three", m = 6:  the word "two" crosses column 6, so e backs up
+//   to the blank before it and over that blank: kept "one", carried "two three".
+void WrapSplit(const LineString& s, uint8_t margin, LineString& kept, LineString& carried) {
+  const int len = s.Len();
+  const int m = margin < 1 ? 1 : margin;
+  if (len <= m) {
+    kept = s;
+    carried.SetLen(0);
+    return;
+  }
+  int e = m;
+  while (e <= len && s[static_cast<uint8_t>(e)] != Blank) ++e;
+  if (e > len) e = len;
+  while (e > 0 && s[static_cast<uint8_t>(e)] == Blank) --e;
+  if (e > m) {
+    while (e > 0 && s[static_cast<uint8_t>(e)] != Blank) --e;
+    if (e == 0) {
+      e = m;
+    } else {
+      while (e > 0 && s[static_cast<uint8_t>(e)] == Blank) --e;
+    }
+  }
+  int b = e + 1;
+  while (b <= len && s[static_cast<uint8_t>(b)] == Blank) ++b;
+  CopyPart(s, 1, e, kept);
+  CopyPart(s, b, len, carried);
+}
+
+uint8_t LeadingBlanks(const LineString& s) {
+  int n = 0;
+  while (n < s.Len() && s[static_cast<uint8_t>(n + 1)] == Blank) ++n;
+  return n == s.Len() ? 0 : static_cast<uint8_t>(n);
+}
+
+void WrapLine(EditSession& e, bool flag) {
+  MemoState& st = *e.State;
+  if (AtLineLimit(e)) return;
+  const LineString orig = e.LineBuf;
+  LineString kept, rest;
+  WrapSplit(orig, st.Margin, kept, rest);
+  if (st.AutoIndent) {
+    const uint8_t d = LeadingBlanks(kept);
+    if (d > 0) InsertChars(rest, 1, Blank, d);
+  }
+  // The break and the indentation are admitted together before anything
+  // moves: the split alone would be tested against the text without its
+  // carried part, and the carried part comes back with its indentation.
+  if (!RoomFor(e, 2 + kept.Len() + rest.Len() - orig.Len())) {
+    e.SplitDone = false;
+    return;
+  }
+  int newCol = st.CurCol + rest.Len() - orig.Len();
+  if (newCol < 1) newCol = 1;
+  if (newCol > 255) newCol = 255;
+  e.LineBuf = kept;
+  StoreLine(e, true);
+  DrawCurrentLine(e);
+  SplitLine(e, st.CurLine, static_cast<uint8_t>(e.LineBuf.Len() + 1));
+  if (e.SplitDone) {
+    GoToLine(e, static_cast<int16_t>(st.CurLine + 1), flag);
+    e.LineBuf = rest;
+    StoreLine(e, true);
+    st.ColOffset = 0;
+    st.CurCol = static_cast<uint8_t>(newCol);
+    e.RestoreCol = st.CurCol;
+  } else {
+    e.LineBuf = orig;
+    StoreLine(e, true);
+  }
+}
+
+namespace {
+
+// Joins the next line to the current one with exactly one blank between.
+void JoinParagraphLine(EditSession& e) {
+  MemoState& st = *e.State;
+  InsertChars(e.LineBuf, static_cast<uint8_t>(e.LineBuf.Len() + 1), Blank, 1);
+  const int k = e.LineBuf.Len() + 1;
+  StoreLine(e, false);
+  JoinWithPrevious(e, static_cast<int16_t>(st.CurLine + 1));
+  FetchLine(e, st.CurLine, false);
+  while (e.LineBuf.Len() > k && e.LineBuf[static_cast<uint8_t>(k)] == Blank) {
+    DeleteChars(e.LineBuf, static_cast<uint8_t>(k), 1);
+  }
+  TrimLine(e);
+}
+
+void WrapToMargin(EditSession& e) {
+  while (e.LineBuf.Len() > e.State->Margin && e.SplitDone) WrapLine(e, false);
+}
+
+}  // namespace
+
+void ReformatParagraph(EditSession& e) {
+  MemoState& st = *e.State;
+  StoreLine(e, true);
+  if (e.LineBuf.Len() == 0) {
+    GoToLine(e, static_cast<int16_t>(st.CurLine + 1), true);
+    return;
+  }
+  const int16_t maxLines = st.MaxLines;
+  st.MaxLines = 32767;
+  while (st.CurLine < st.LineCount && e.SplitDone) {
+    WrapToMargin(e);
+    if (e.SplitDone) e.SplitDone = LineLength(e, static_cast<int16_t>(st.CurLine + 1)) != 0;
+    if (e.SplitDone) JoinParagraphLine(e);
+  }
+  e.SplitDone = true;
+  WrapToMargin(e);
+  DrawWindow(e);
+  GoToLine(e, static_cast<int16_t>(st.CurLine + 1), true);
+  const int col = st.CurLine == st.LineCount ? e.LineBuf.Len() + 1 : 1;
+  st.CurCol = static_cast<uint8_t>(col > 255 ? 255 : col);
+  e.RestoreCol = st.CurCol;
+  st.MaxLines = maxLines;
+}
+
+void ReformatAll(EditSession& e) {
+  MemoState& st = *e.State;
+  if (st.EofPos == 1) return;
+  GoToTop(e);
+  while (st.CurLine < st.LineCount) ReformatParagraph(e);
+}
+
+void DeleteWord(EditSession& e) {
+  LineString& b = e.LineBuf;
+  const int col = e.State->CurCol;
+  const int len = b.Len();
+  if (col > len) return;
+  int d = col;
+  if (b[static_cast<uint8_t>(col)] != Blank) {
+    while (d <= len && b[static_cast<uint8_t>(d)] != Blank) ++d;
+  }
+  while (d <= len && b[static_cast<uint8_t>(d)] == Blank) ++d;
+  if (FormsLineEnd(CharAt(b, col - 1), CharAt(b, d))) return;
+  DeleteChars(b, static_cast<uint8_t>(col), static_cast<uint8_t>(d - col));
+}
+
+void JoinNextLine(EditSession& e) {
+  MemoState& st = *e.State;
+  if (st.CurLine >= st.LineCount) return;
+  const int col = st.CurCol;
+  const int len = e.LineBuf.Len();
+  if (col == len + 1 && len > 0 && e.LineBuf[static_cast<uint8_t>(len)] == CR) {
+    const int16_t next = static_cast<int16_t>(st.CurLine + 1);
+    if (LineLength(e, next) > 0 && BufAt(st, LineStart(e, next)) == LF) return;
+  }
+  if (!RoomFor(e, col - len)) return;
+  if (col - 1 > len) InsertChars(e.LineBuf, static_cast<uint8_t>(len + 1), Blank,
+                                 static_cast<uint8_t>(col - 1 - len));
+  StoreLine(e, false);
+  JoinWithPrevious(e, static_cast<int16_t>(st.CurLine + 1));
+  FetchLine(e, st.CurLine, true);
+  st.CurCol = static_cast<uint8_t>(col);
+  e.RedrawAll = true;
+  e.RestoreCol = st.CurCol;
+}

@@ -1,0 +1,230 @@
+// The scripted terminal back end for tests: a key queue fed by FakeKeys.
+#include "platform/fake_terminal.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/window.h"
+
+namespace {
+
+constexpr size_t QueueSize = 8192;
+constexpr unsigned MaxExhaustedReads = 100;
+
+struct FakeState {
+  KeyCode Queue[QueueSize];
+  size_t Head, Tail;  // keys waiting are Queue[Head..Tail)
+  unsigned DelayTotal, Flushes, ExhaustedReads;
+  void (*Exhausted)();
+};
+
+void ReportExhausted() {
+  std::fputs("fake terminal: the key script ran out\n", stderr);
+}
+
+FakeState F = {{}, 0, 0, 0, 0, 0, ReportExhausted};
+
+// Scan codes of the US keyboard for the characters 0x20..0x7E, as the BIOS
+// reports them with the character.
+constexpr uint8_t AsciiScan[95] = {
+    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28,  // space ! " # $ % & '
+    0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,  // ( ) * + , - . /
+    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,  // 0 1 2 3 4 5 6 7
+    0x09, 0x0A, 0x27, 0x27, 0x33, 0x0D, 0x34, 0x35,  // 8 9 : ; < = > ?
+    0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22,  // @ A B C D E F G
+    0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // H I J K L M N O
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11,  // P Q R S T U V W
+    0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x07, 0x0C,  // X Y Z [ \ ] ^ _
+    0x29, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22,  // ` a b c d e f g
+    0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // h i j k l m n o
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11,  // p q r s t u v w
+    0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29,        // x y z { | } ~
+};
+
+struct NamedKey {
+  std::string_view Name;
+  KeyCode Code;
+};
+
+constexpr NamedKey NamedKeys[] = {
+    {"Esc", 0x011B},                         // Escape
+    {"Enter", 0x1C0D},                       // Enter (CR)
+    {"Tab", 0x0F09},                         // Tab
+    {"BS", 0x0E08},                          // Backspace
+    {"C-BS", 0x0E7F},                        // Ctrl-Backspace
+    {"Up", KeyOf(Scan::Up, 0)},              // cursor keys
+    {"Down", KeyOf(Scan::Down, 0)},          //
+    {"Left", KeyOf(Scan::Left, 0)},          //
+    {"Right", KeyOf(Scan::Right, 0)},        //
+    {"Home", KeyOf(Scan::Home, 0)},          //
+    {"End", KeyOf(Scan::End, 0)},            //
+    {"PgUp", KeyOf(Scan::PgUp, 0)},          //
+    {"PgDn", KeyOf(Scan::PgDn, 0)},          //
+    {"Ins", KeyOf(Scan::Ins, 0)},            //
+    {"Del", KeyOf(Scan::Del, 0)},            //
+    {"C-Left", KeyOf(Scan::CtrlLeft, 0)},    // Ctrl with cursor keys
+    {"C-Right", KeyOf(Scan::CtrlRight, 0)},  //
+    {"C-Home", KeyOf(Scan::CtrlHome, 0)},    //
+    {"C-End", KeyOf(Scan::CtrlEnd, 0)},      //
+    {"C-PgUp", KeyOf(Scan::CtrlPgUp, 0)},    //
+    {"C-PgDn", KeyOf(Scan::CtrlPgDn, 0)},    //
+    {"F1", KeyOf(Scan::F1, 0)},              // function keys
+    {"F2", KeyOf(Scan::F2, 0)},              //
+    {"F3", KeyOf(Scan::F3, 0)},              //
+    {"F4", KeyOf(Scan::F4, 0)},              //
+    {"F5", KeyOf(Scan::F5, 0)},              //
+    {"F6", KeyOf(Scan::F6, 0)},              //
+    {"F7", KeyOf(Scan::F7, 0)},              //
+    {"F8", KeyOf(Scan::F8, 0)},              //
+    {"F9", KeyOf(Scan::F9, 0)},              //
+    {"F10", KeyOf(Scan::F10, 0)},            //
+    {"F11", KeyOf(Scan::F11, 0)},            //
+    {"F12", KeyOf(Scan::F12, 0)},            //
+    {"C-F2", KeyOf(Scan::CtrlF2, 0)},        // Ctrl-F2
+    {"A-F2", KeyOf(Scan::AltF2, 0)},         // Alt-F2
+    {"A-R", KeyOf(Scan::AltR, 0)},           // Alt-R
+    {"Break", 0x0000},                       // Ctrl-Break
+    {"^", 0x075E},                           // a literal caret
+    {"<", 0x333C},                           // a literal less-than sign
+};
+
+[[noreturn]] void ScriptError(std::string_view script, size_t at, const char* what) {
+  std::fprintf(stderr, "FakeKeys: %s at offset %zu of \"%.*s\"\n", what, at,
+               static_cast<int>(script.size()), script.data());
+  std::abort();
+}
+
+void Push(KeyCode k) {
+  if (F.Tail == QueueSize && F.Head > 0) {  // move the waiting keys to the front
+    size_t n = F.Tail - F.Head;
+    for (size_t i = 0; i < n; i++) F.Queue[i] = F.Queue[F.Head + i];
+    F.Head = 0;
+    F.Tail = n;
+  }
+  if (F.Tail == QueueSize) {
+    std::fputs("FakeKeys: key queue full\n", stderr);
+    std::abort();
+  }
+  F.Queue[F.Tail++] = k;
+}
+
+KeyCode PlainKey(uint8_t ch) {
+  uint8_t scan = ch >= 0x20 && ch < 0x7F ? AsciiScan[ch - 0x20] : 0;
+  return KeyOf(scan, ch);
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The key a bracketed name stands for; false when the name is unknown.
+bool NamedCode(std::string_view name, KeyCode& code) {
+  for (const NamedKey& k : NamedKeys)
+    if (k.Name == name) {
+      code = k.Code;
+      return true;
+    }
+  if (name.size() < 3 || name.size() > 6 || name[0] != '0' || (name[1] != 'x' && name[1] != 'X'))
+    return false;
+  unsigned v = 0;
+  for (size_t i = 2; i < name.size(); i++) {
+    int d = HexDigit(name[i]);
+    if (d < 0) return false;
+    v = v << 4 | static_cast<unsigned>(d);
+  }
+  code = static_cast<KeyCode>(v);
+  return true;
+}
+
+bool FakeKeyWaiting() {
+  return F.Head < F.Tail;
+}
+
+KeyCode FakeWaitKey() {
+  if (F.Head < F.Tail) return F.Queue[F.Head++];
+  F.Exhausted();
+  if (++F.ExhaustedReads >= MaxExhaustedReads) {
+    std::fputs("fake terminal: key script ran out 100 times, aborting\n", stderr);
+    std::abort();
+  }
+  return 0x011B;
+}
+
+void FakeFlush() {
+  F.Flushes++;
+}
+
+void FakeDelay(unsigned milliseconds) {
+  F.DelayTotal += milliseconds;
+}
+
+constexpr KeyBackend FakeBackend = {FakeKeyWaiting, FakeWaitKey, FakeFlush, FakeDelay};
+
+}  // namespace
+
+void FakeTerminalStart(int rows, int cols, uint8_t videoMode) {
+  ScreenInit(rows, cols, videoMode);
+  ResetWindowSettings();
+  SetCheckBreak(true);
+  SetKbdInsert(false);
+  F.Head = F.Tail = 0;
+  F.DelayTotal = F.Flushes = F.ExhaustedReads = 0;
+  SetKeyBackend(&FakeBackend);
+}
+
+void FakeKeys(std::string_view script) {
+  size_t i = 0;
+  while (i < script.size()) {
+    char c = script[i];
+    if (c == '^') {
+      if (i + 1 >= script.size()) ScriptError(script, i, "^ at the end");
+      char x = script[i + 1];
+      if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+      if (x < '@' || x > '_') ScriptError(script, i, "no control key ^");
+      Push(KeyOf(AsciiScan[x - 0x20], static_cast<uint8_t>(x & 0x1F)));
+      i += 2;
+    } else if (c == '<') {
+      // "<<>" is a literal <, so the name ends at the first > after one char.
+      size_t end = script.find('>', i + 2);
+      KeyCode code;
+      if (end == std::string_view::npos || !NamedCode(script.substr(i + 1, end - i - 1), code))
+        ScriptError(script, i, "unknown key name");
+      Push(code);
+      i = end + 1;
+    } else {
+      Push(PlainKey(static_cast<uint8_t>(c)));
+      i++;
+    }
+  }
+}
+
+void FakeKeyCodes(const KeyCode* codes, size_t n) {
+  for (size_t i = 0; i < n; i++) Push(codes[i]);
+}
+
+size_t FakeKeysLeft() {
+  return F.Tail - F.Head;
+}
+
+void SetFakeKeysExhausted(void (*handler)()) {
+  F.Exhausted = handler != nullptr ? handler : ReportExhausted;
+}
+
+unsigned FakeDelayTotal() {
+  return F.DelayTotal;
+}
+unsigned FakeFlushCount() {
+  return F.Flushes;
+}
+
+std::string ScreenRowText(uint8_t row, uint8_t from, uint8_t to) {
+  std::string s;
+  if (row < 1 || row > ScreenRows() || from < 1) return s;
+  if (to > ScreenCols()) to = ScreenCols();
+  for (int c = from; c <= to; c++)
+    s += static_cast<char>(ScreenCell(row, static_cast<uint8_t>(c)).Ch);
+  return s;
+}

@@ -1,0 +1,46 @@
+// Terminal input to PC key codes: the byte sequences terminals send for each
+// key, kept as data, and a decoder that is a pure function of the bytes read
+// so far and of whether more may still come.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/keyboard.h"
+
+// How long a lone Esc waits for the rest of a sequence before it counts as
+// the Esc key (and how long a started sequence may take to complete).
+constexpr unsigned EscDelayMs = 40;
+
+// The longest key sequence the decoder stores.
+constexpr size_t KeySeqMax = 12;
+
+// What the front of the input stands for.
+struct KeyDecoded {
+  uint8_t Used;  // bytes consumed; 0: they may still grow into a sequence, read more
+  bool HasKey;   // false: the consumed bytes give no key (an unknown sequence,
+                 // a character outside code page 437)
+  KeyCode Key;   // valid when HasKey
+};
+
+// Forgets terminal-specific sequences and sets how typed characters arrive:
+// utf8 true for UTF-8, false for the locale's single-byte character set.
+// backspaceByte is what the terminal's Backspace key sends (0x7F or 0x08):
+// that byte becomes Backspace (0x0E08), the other one Ctrl-Backspace (0x0E7F).
+void KeyDecodeReset(bool utf8, uint8_t backspaceByte);
+
+// Adds a sequence that a terminal description gives for a key; these are
+// tried before the built-in forms. False when the sequence is empty, does not
+// begin with Esc, is longer than KeySeqMax or the table is full.
+bool KeyDecodeAdd(std::string_view seq, KeyCode key);
+
+// Resets the decoder for the terminal description curses has loaded (by
+// newterm or setupterm): its Backspace byte (kbs) and the sequences it lists
+// for the keys the system uses.
+void KeyDecodeLoadTerminfo(bool utf8);
+
+// Decodes the front of bytes[0, count). final: no more bytes are coming at
+// once (the escape delay has passed), so a lone Esc or an unfinished
+// sequence is decided now. With count > 0 and final, Used is never 0.
+KeyDecoded KeyDecode(const uint8_t* bytes, size_t count, bool final);

@@ -1,0 +1,362 @@
+// The engine run shared by the fuzz target and the soak run: builds an editor
+// from an input, runs MemoEdit on its script and keys, and checks the state,
+// the text and the screen after every command.
+#include "tests/fuzz/memo_drive.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "memo/edit.h"
+#include "memo/keys.h"
+#include "memo/state.h"
+#include "memo/status.h"
+#include "memo/textstore.h"
+#include "platform/fake_terminal.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+
+DriveCounts Counts;
+
+namespace {
+
+constexpr uint16_t LargestBuffer = 65521;
+constexpr Attr TextAttr = 0x07, CtrlAttr = 0x70;
+constexpr uint8_t WidthTable[8] = {1, 2, 8, 20, 40, 78, 79, 80};
+constexpr uint8_t TabTable[4] = {8, 1, 3, 4};
+constexpr uint8_t ExtendedKey = 0xE0;
+
+struct ExitBinding {
+  uint8_t Command, NumKeys;
+  KeyCode Key1, Key2;
+};
+// The bindings both programs add before their first MemoEdit call.
+constexpr ExitBinding ProgramBindings[] = {
+    {CmdSave, 2, 0x000B, 0x0013},      // Ctrl-K Ctrl-S
+    {CmdSave, 1, 0x3C00, 0},           // F2
+    {CmdSaveExit, 2, 0x000B, 0x0018},  // Ctrl-K Ctrl-X
+    {CmdSaveExit, 1, 0x5F00, 0},       // Ctrl-F2
+    {CmdAbandon, 2, 0x000B, 0x0011},   // Ctrl-K Ctrl-Q
+    {CmdAbandon, 1, 0x6900, 0},        // Alt-F2
+    {CmdShowHelp, 1, 0x3B00, 0},       // F1
+};
+
+// Bytes of the input, 0 once they run out.
+struct Reader {
+  const uint8_t* Data;
+  size_t Size, At;
+  uint8_t Byte() { return At < Size ? Data[At++] : 0; }
+  size_t Left() const { return Size - At; }
+};
+
+// The editor being run and what the checks compare against.
+struct Run {
+  MemoState St;
+  const EditSession* Session;  // of the running call, once it has a command
+  bool ShowErrors;             // the error hook shows MemoShowError
+  uint32_t ContentLen;         // Content[0..ContentLen) is the text's content
+  uint8_t Content[2][LargestBuffer + 256];
+  int ContentSide;             // which of the two holds the latest content
+  uint8_t Before[LargestBuffer];  // the text when the running call began
+  uint16_t BeforeLen;
+};
+Run R;
+
+[[noreturn]] void Fail(const char* why, uint8_t cmd) {
+  std::fprintf(stderr,
+               "memo check failed: %s after %s (line %d of %d, column %u, top %d, EofPos %u of "
+               "%u, MaxLines %d)\n",
+               why, CmdName(cmd), R.St.CurLine, R.St.LineCount, R.St.CurCol, R.St.TopLine,
+               R.St.EofPos, R.St.BufSize, R.St.MaxLines);
+  std::abort();
+}
+
+// Commands that may move the cursor, split, join at blanks or re-flow the
+// text, but never add or drop a character other than blanks and line ends.
+bool KeepsContent(uint8_t cmd) {
+  switch (cmd) {
+    case CmdChar:
+    case CmdCtrlChar:
+    case CmdRestoreLine:
+    case CmdDeleteLeft:
+    case CmdDeleteChar:
+    case CmdDeleteToEnd:
+    case CmdDeleteLine:
+    case CmdDeleteWord: return false;
+    default: return true;
+  }
+}
+
+// Appends the bytes of one stretch of the text to the content, leaving out
+// blanks and every complete CR LF pair (a pair is read left to right).
+uint32_t AppendContent(const uint8_t* b, uint32_t n, uint8_t* out, uint32_t len, bool& crPending) {
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint8_t c = b[i];
+    if (crPending) {
+      crPending = false;
+      if (c == LF) continue;
+      out[len++] = CR;
+    }
+    if (c == CR) {
+      crPending = true;
+    } else if (c != Blank) {
+      out[len++] = c;
+    }
+  }
+  return len;
+}
+
+// The content of the text as the editor holds it: the buffer with the
+// current line's stored part replaced by LineBuf.
+uint32_t TextContent(const MemoState& s, const EditSession& e, uint8_t* out) {
+  bool cr = false;
+  const uint32_t head = s.CurPos - 1u;
+  const uint32_t tail = s.CurPos + e.SavedLine.Len();
+  uint32_t len = AppendContent(s.Buffer, head, out, 0, cr);
+  len = AppendContent(e.LineBuf.S + 1, e.LineBuf.Len(), out, len, cr);
+  len = AppendContent(s.Buffer + tail - 1, s.EofPos - tail, out, len, cr);
+  if (cr) out[len++] = CR;
+  return len;
+}
+
+void AfterCommand(const MemoState& s, const EditSession& e, uint8_t cmd) {
+  ++Counts.Commands;
+  R.Session = &e;
+  if (const char* why = CheckInvariants(s, &e)) Fail(why, cmd);
+  if (s.EofPos + 2u > s.BufSize) Fail("text past BufSize - 2", cmd);
+  if (s.CurLine < s.TopLine || s.CurLine > s.TopLine + (s.WinBottom - s.WinTop)) {
+    Fail("cursor line outside the window", cmd);
+  }
+  const uint8_t* line = e.LineBuf.S + 1;
+  for (int i = 0; i < e.LineBuf.Len(); ++i) {
+    if (line[i] == EndOfText) Fail("26 inside the current line", cmd);
+    if (line[i] == CR && i + 1 < e.LineBuf.Len() && line[i + 1] == LF) {
+      Fail("line end inside the current line", cmd);
+    }
+  }
+  if (s.EofPos + 2u == s.BufSize) ++Counts.FullBuffer;
+  if (s.LineCount >= s.MaxLines) ++Counts.AtLineLimit;
+
+  const int side = 1 - R.ContentSide;
+  const uint32_t len = TextContent(s, e, R.Content[side]);
+  if (KeepsContent(cmd)) {
+    ++Counts.ContentChecks;
+    if (len != R.ContentLen || memcmp(R.Content[side], R.Content[R.ContentSide], len) != 0) {
+      Fail("characters other than blanks and line ends changed", cmd);
+    }
+  }
+  R.ContentSide = side;
+  R.ContentLen = len;
+}
+
+// Whether screen cell (row, col) shows byte b as the window draws it.
+bool ShowsByte(const MemoState& s, uint8_t row, uint8_t col, uint8_t b) {
+  const Cell c = ScreenCell(row, col);
+  if (s.CtrlAttr != s.TextAttr && b < 32) return c.Ch == b + 64 && c.Attrib == s.CtrlAttr;
+  return c.Ch == b && c.Attrib == s.TextAttr;
+}
+
+// Runs after the view step of every pass: the window must show the text
+// from TopLine and ColOffset, the current line from LineBuf, and the cursor
+// must stand on its cell. EofPos is shifted by the pending change here.
+void StatusHook(MemoState& s) {
+  MemoShowStatus(s);
+  const EditSession* e = R.Session;
+  const int width = s.WinRight - s.WinLeft + 1, height = s.WinBottom - s.WinTop + 1;
+  if (s.CurLine < s.TopLine || s.CurLine >= s.TopLine + height) {
+    Fail("view step left the cursor line outside the window", CmdNone);
+  }
+  if (s.CurCol < 1 || s.CurCol > MemoMaxLineLen + 1) Fail("cursor column out of range", CmdNone);
+  if (s.CurCol <= s.ColOffset || s.CurCol > s.ColOffset + width) {
+    Fail("cursor column outside the window", CmdNone);
+  }
+  if (CursorCol() != s.WinLeft + (s.CurCol - 1) - s.ColOffset ||
+      CursorRow() != s.WinTop + (s.CurLine - s.TopLine)) {
+    Fail("screen cursor not on the cursor's cell", CmdNone);
+  }
+  const int pending = e == nullptr ? 0 : e->LineBuf.Len() - e->SavedLine.Len();
+  const uint32_t eof = static_cast<uint32_t>(s.EofPos - pending);
+  uint32_t pos = s.TopPos;
+  for (int r = 0; r < height; ++r) {
+    const int n = s.TopLine + r;
+    const uint8_t* text = nullptr;
+    uint32_t len = 0, end = eof;
+    if (n <= s.LineCount) {
+      for (uint32_t p = pos; p + 1 < eof; ++p) {
+        if (s.Buffer[p - 1] == CR && s.Buffer[p] == LF) {
+          end = p;
+          break;
+        }
+      }
+      text = s.Buffer + pos - 1;
+      len = end - pos > 255 ? 255 : end - pos;
+      if (n == s.CurLine && e != nullptr) {
+        text = e->LineBuf.S + 1;
+        len = e->LineBuf.Len();
+      }
+      pos = end + 2;
+    }
+    const uint8_t row = static_cast<uint8_t>(s.WinTop + r);
+    for (int c = 1; c <= width; ++c) {
+      const uint32_t from = s.ColOffset + static_cast<uint32_t>(c);
+      const uint8_t b = from <= len ? text[from - 1] : Blank;
+      if (!ShowsByte(s, row, static_cast<uint8_t>(s.WinLeft + c - 1), b)) {
+        Fail("window cell differs from the text", CmdNone);
+      }
+    }
+  }
+}
+
+void ErrorHook(MemoState& s, uint16_t error) {
+  ++Counts.Errors[error >= 1 && error <= 4 ? error : 0];
+  // MemoShowError empties the type-ahead and waits for one more key; with no
+  // keys left that wait would only use up the keyboard's Esc.
+  if (R.ShowErrors && FakeKeysLeft() > 0) MemoShowError(s, error);
+}
+
+void HelpHook(uint8_t kind, MemoState&, uint16_t) {
+  ++Counts.HelpCalls;
+  if (kind != 6) Fail("help hook called with a kind other than 6", CmdHelp);
+}
+
+void KeysRanOut() {}
+
+uint16_t BufferSize(uint8_t b, size_t textLen) {
+  const uint32_t v = b & 63u;
+  uint32_t size = 0;
+  switch (b >> 6) {
+    case 0: size = 3 + v; break;
+    case 1: size = static_cast<uint32_t>(textLen) + 3 + v; break;
+    case 2: size = LargestBuffer; break;
+    default: size = 1024 * (v + 1); break;
+  }
+  return static_cast<uint16_t>(size > LargestBuffer ? LargestBuffer : size);
+}
+
+// Notes what kinds of awkward bytes the text holds.
+void CountBadText(const uint8_t* t, size_t n) {
+  bool bad = false, longLine = false;
+  size_t lineLen = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t c = t[i];
+    const bool pair = (c == CR && i + 1 < n && t[i + 1] == LF) || (c == LF && i > 0 && t[i - 1] == CR);
+    if (pair) {
+      lineLen = 0;
+      continue;
+    }
+    if (c == 0 || c == EndOfText || c == CR || c == LF || c > 127) bad = true;
+    if (++lineLen > 127) bad = true;
+    if (lineLen > 255) longLine = true;
+  }
+  Counts.BadTexts += bad;
+  Counts.LongLines += longLine;
+}
+
+// Queues the keys of the input's last part.
+void QueueKeys(Reader& in) {
+  static KeyCode keys[MaxKeys];
+  size_t n = 0;
+  while (in.Left() > 0 && n < MaxKeys) {
+    const uint8_t b = in.Byte();
+    keys[n++] = b == ExtendedKey && in.Left() > 0 ? KeyOf(in.Byte(), 0) : KeyOf(0, b);
+  }
+  FakeKeyCodes(keys, n);
+}
+
+// Copies the script into a block of its own size (so reading past it is
+// caught) and ends it with a 0 outside literal mode.
+uint8_t* ReadScript(Reader& in) {
+  const uint8_t m = in.Byte();
+  uint8_t* script = new uint8_t[m + 2u];
+  bool literal = false;
+  size_t n = 0;
+  for (uint8_t i = 0; i < m; ++i) {
+    script[n] = in.Byte();
+    if (script[n] == 1) literal = !literal;
+    const bool ends = script[n] == 0 && !literal;
+    ++n;
+    if (ends) break;
+  }
+  if (literal) script[n++] = 1;
+  script[n] = 0;
+  return script;
+}
+
+void CheckCallEnd(uint8_t cmd) {
+  const MemoState& s = R.St;
+  if (!IsExitCommand(cmd)) Fail("MemoEdit returned a command that is no exit command", cmd);
+  if (const char* why = CheckInvariants(s, nullptr)) Fail(why, cmd);
+  const bool changed = s.EofPos - 1u != R.BeforeLen ||
+                       memcmp(s.Buffer, R.Before, R.BeforeLen) != 0;
+  if (changed && !s.Modified) Fail("text changed but Modified is false", cmd);
+}
+
+}  // namespace
+
+void RunInput(const uint8_t* data, size_t size) {
+  Reader in{data, size, 0};
+  const uint8_t sizeByte = in.Byte(), linesByte = in.Byte(), margin = in.Byte();
+  const uint8_t flags = in.Byte(), window = in.Byte(), calls = in.Byte();
+  const uint8_t lo = in.Byte(), hi = in.Byte();
+  size_t textLen = static_cast<size_t>(lo | hi << 8);
+  if (textLen > in.Left()) textLen = in.Left();
+  const uint16_t bufSize = BufferSize(sizeByte, textLen);
+  const uint8_t* text = data + in.At;
+  in.At += textLen;
+  if (textLen > bufSize - 3u) textLen = bufSize - 3u;
+  CountBadText(text, textLen);
+
+  MemoResetSettings();
+  FakeTerminalStart(25, 80);
+  SetFakeKeysExhausted(KeysRanOut);
+  MemoReadKey = ReadKeyWord;
+  MemoStatusHook = StatusHook;
+  MemoErrorHook = ErrorHook;
+  MemoAfterCommand = AfterCommand;
+  R.ShowErrors = (flags & 16) != 0;
+  if (flags & 32) {
+    for (const ExitBinding& b : ProgramBindings) MemoBindKey(b.Command, b.NumKeys, b.Key1, b.Key2);
+  }
+  if (flags & 64) MemoHelpHook = HelpHook;
+
+  uint8_t* buffer = new uint8_t[bufSize];
+  memset(buffer, 0xEE, bufSize);
+  if (textLen != 0) memcpy(buffer, text, textLen);
+  buffer[textLen] = EndOfText;
+  const uint8_t* firstEnd = static_cast<const uint8_t*>(memchr(buffer, EndOfText, bufSize));
+  const int32_t lines = static_cast<int32_t>(CountLineEnds(buffer, static_cast<uint32_t>(firstEnd - buffer))) + 1;
+  int16_t maxLines = static_cast<int8_t>(linesByte);
+  if (linesByte == 0x80) maxLines = static_cast<int16_t>(lines);
+  if (linesByte == 0x81) maxLines = static_cast<int16_t>(lines > 1 ? lines - 1 : 1);
+
+  const uint8_t height = static_cast<uint8_t>(1 + (window & 31) % 23);
+  const uint8_t width = WidthTable[window >> 5];
+  const uint8_t left = flags & 128 ? static_cast<uint8_t>(81 - width) : 1;
+  MemoSetup(R.St, left, 3, static_cast<uint8_t>(left + width - 1), static_cast<uint8_t>(2 + height),
+            TextAttr, flags & 8 ? TextAttr : CtrlAttr, flags & 1, flags & 2, flags & 4,
+            TabTable[calls >> 6], 0, margin, maxLines, bufSize, buffer);
+  if (const char* why = CheckInvariants(R.St, nullptr)) Fail(why, CmdNone);
+
+  uint8_t* script = ReadScript(in);
+  QueueKeys(in);
+  ++Counts.Inputs;
+
+  R.ContentSide = 0;
+  for (int call = 0; call <= (calls & 3); ++call) {
+    MemoState& s = R.St;
+    R.Session = nullptr;
+    R.BeforeLen = static_cast<uint16_t>(s.EofPos - 1u);
+    memcpy(R.Before, s.Buffer, R.BeforeLen);
+    // Entry may break an over-long line; that keeps the content too.
+    bool cr = false;
+    R.ContentLen = AppendContent(s.Buffer, R.BeforeLen, R.Content[0], 0, cr);
+    if (cr) R.Content[0][R.ContentLen++] = CR;
+    R.ContentSide = 0;
+    ++Counts.Calls;
+    CheckCallEnd(MemoEdit(s, (calls >> (2 + call) & 1) != 0, script));
+  }
+
+  MemoAfterCommand = nullptr;
+  delete[] script;
+  delete[] buffer;
+}

@@ -1,0 +1,387 @@
+// Screen-test harness: a program in a pseudo-terminal, libvterm as its
+// terminal, keys by name from the terminal description of the chosen TERM.
+#include "harness/harness.h"
+
+// vterm.h first: term.h defines capability names (bell, ...) as macros.
+#include <vterm.h>
+// (separate block so the order stays)
+#include <curses.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/cp437.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int MsSince(Clock::time_point start) {
+  return static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+// Keys whose bytes come from the terminal description.
+struct NamedCap {
+  const char* Name;
+  const char* Cap;
+};
+constexpr NamedCap NamedCaps[] = {
+    {"F1", "kf1"},    {"F2", "kf2"},     {"F3", "kf3"},   {"F4", "kf4"},   {"F5", "kf5"},
+    {"F6", "kf6"},    {"F7", "kf7"},     {"F8", "kf8"},   {"F9", "kf9"},   {"F10", "kf10"},
+    {"F11", "kf11"},  {"F12", "kf12"},   {"Home", "khome"}, {"End", "kend"}, {"PgUp", "kpp"},
+    {"PgDn", "knp"},  {"Ins", "kich1"},  {"Del", "kdch1"}, {"Up", "kcuu1"}, {"Down", "kcud1"},
+    {"Left", "kcub1"}, {"Right", "kcuf1"}, {"BS", "kbs"},
+};
+
+// Keys with a modifier, in the forms xterm and tmux send.
+struct NamedBytes {
+  const char* Name;
+  const char* Bytes;
+};
+constexpr NamedBytes FixedKeys[] = {
+    {"Esc", "\x1b"},          {"Enter", "\r"},          {"Tab", "\t"},
+    {"C-Left", "\x1b[1;5D"},  {"C-Right", "\x1b[1;5C"}, {"C-Home", "\x1b[1;5H"},
+    {"C-End", "\x1b[1;5F"},   {"C-PgUp", "\x1b[5;5~"},  {"C-PgDn", "\x1b[6;5~"},
+    {"C-F2", "\x1b[1;5Q"},    {"A-F2", "\x1b[1;3Q"},
+};
+
+// The terminal description's key strings, read once per TERM.
+const std::map<std::string, std::string>& KeyStrings(const std::string& term) {
+  static std::map<std::string, std::map<std::string, std::string>> cache;
+  auto found = cache.find(term);
+  if (found != cache.end()) return found->second;
+  std::map<std::string, std::string>& keys = cache[term];
+  int err = 0;
+  if (setupterm(term.c_str(), STDERR_FILENO, &err) == OK) {
+    for (const NamedCap& k : NamedCaps) {
+      const char* s = tigetstr(k.Cap);
+      if (s != nullptr && s != reinterpret_cast<char*>(-1)) keys[k.Name] = s;
+    }
+    del_curterm(cur_term);
+  }
+  return keys;
+}
+
+// PC colour of an ANSI colour index 0-7 (ANSI 1 is red, PC 1 blue).
+constexpr int AnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+int PcColour(const VTermColor& c, bool foreground, bool bold) {
+  if (foreground && VTERM_COLOR_IS_DEFAULT_FG(&c)) return bold ? 15 : 7;
+  if (!foreground && VTERM_COLOR_IS_DEFAULT_BG(&c)) return 0;
+  if (!VTERM_COLOR_IS_INDEXED(&c) || c.indexed.idx > 15) return -1;
+  int pc = AnsiToPc[c.indexed.idx & 7] | (c.indexed.idx & 8);
+  if (foreground && bold) pc |= 8;
+  return pc;
+}
+
+void AppendUtf8(std::string& out, char32_t u) {
+  if (u < 0x80) {
+    out += static_cast<char>(u);
+  } else if (u < 0x800) {
+    out += static_cast<char>(0xC0 | u >> 6);
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else if (u < 0x10000) {
+    out += static_cast<char>(0xE0 | u >> 12);
+    out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | u >> 18);
+    out += static_cast<char>(0x80 | (u >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  }
+}
+
+std::string ReadWhole(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+struct PtyCallbacks {
+  static int SetTermProp(VTermProp prop, VTermValue* val, void* user) {
+    auto* p = static_cast<PtyProgram*>(user);
+    switch (prop) {
+      case VTERM_PROP_CURSORVISIBLE: p->Visible = val->boolean != 0; break;
+      case VTERM_PROP_CURSORSHAPE: p->Shape = val->number; break;
+      case VTERM_PROP_TITLE: p->WindowTitle = val->string != nullptr ? val->string : ""; break;
+      default: break;
+    }
+    return 1;
+  }
+  static void Output(const char* s, size_t len, void* user) {
+    auto* p = static_cast<PtyProgram*>(user);
+    if (p->Master >= 0) {
+      ssize_t ignored = write(p->Master, s, len);
+      (void)ignored;
+    }
+  }
+};
+
+namespace {
+const VTermScreenCallbacks ScreenCallbacks = {
+    nullptr, nullptr, nullptr, PtyCallbacks::SetTermProp, nullptr, nullptr, nullptr, nullptr,
+};
+}  // namespace
+
+PtyProgram::PtyProgram(const PtyOptions& o) : Rows(o.Rows), Cols(o.Cols), TermName(o.Term) {
+  char dirTemplate[] = "/tmp/screen-test.XXXXXX";
+  if (mkdtemp(dirTemplate) == nullptr) {
+    ADD_FAILURE() << "cannot make a temporary directory";
+    return;
+  }
+  Root = dirTemplate;
+  WorkDir = Root + "/work";
+  fs::create_directory(WorkDir);
+  fs::create_directory(Root + "/home");
+  for (const FixtureFile& f : o.Files) {
+    std::ofstream(WorkDir + "/" + f.Name, std::ios::binary) << f.Content;
+  }
+
+  Vt = vterm_new(Rows, Cols);
+  vterm_set_utf8(Vt, 1);
+  vterm_output_set_callback(Vt, PtyCallbacks::Output, this);
+  Screen = vterm_obtain_screen(Vt);
+  vterm_screen_set_callbacks(Screen, &ScreenCallbacks, this);
+  vterm_screen_reset(Screen, 1);
+
+  // Everything the child needs is prepared before fork.
+  std::vector<std::string> env = {"HOME=" + Root + "/home", "PATH=/usr/bin:/bin",
+                                  std::string("LANG=") + o.Locale,
+                                  std::string("LC_ALL=") + o.Locale};
+  if (o.Term != nullptr) env.push_back(std::string("TERM=") + o.Term);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string program = o.Program;
+  char* argv[] = {program.data(), nullptr};
+  const std::string errPath = Root + "/stderr", outPath = Root + "/stdout";
+
+  struct winsize ws = {};
+  ws.ws_row = static_cast<unsigned short>(Rows);
+  ws.ws_col = static_cast<unsigned short>(Cols);
+  Pid = forkpty(&Master, nullptr, nullptr, &ws);
+  if (Pid < 0) {
+    ADD_FAILURE() << "forkpty failed: " << std::strerror(errno);
+    return;
+  }
+  if (Pid == 0) {
+    if (chdir(WorkDir.c_str()) != 0) _exit(126);
+    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (err >= 0) dup2(err, STDERR_FILENO);
+    if (o.StdinNotTty) {
+      int in = open("/dev/null", O_RDONLY);
+      if (in >= 0) dup2(in, STDIN_FILENO);
+    }
+    if (o.StdoutNotTty) {
+      int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (out >= 0) dup2(out, STDOUT_FILENO);
+    }
+    execve(program.c_str(), argv, envp.data());
+    _exit(127);
+  }
+  fcntl(Master, F_SETFL, fcntl(Master, F_GETFL) | O_NONBLOCK);
+}
+
+PtyProgram::~PtyProgram() {
+  if (Pid > 0 && !Exited) {
+    kill(Pid, SIGKILL);
+    waitpid(Pid, nullptr, 0);
+  }
+  if (Master >= 0) close(Master);
+  if (Vt != nullptr) vterm_free(Vt);
+  if (!Root.empty()) {
+    std::error_code ignored;
+    fs::remove_all(Root, ignored);
+  }
+}
+
+bool PtyProgram::Pump(int timeoutMs) {
+  if (Master < 0) return false;
+  struct pollfd p = {Master, POLLIN, 0};
+  if (poll(&p, 1, timeoutMs) <= 0) return false;
+  bool got = false;
+  char buf[4096];
+  for (;;) {
+    ssize_t n = read(Master, buf, sizeof buf);
+    if (n > 0) {
+      Written.append(buf, static_cast<size_t>(n));
+      vterm_input_write(Vt, buf, static_cast<size_t>(n));
+      got = true;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) break;
+    // The program's side has closed: nothing more will come.
+    close(Master);
+    Master = -1;
+    break;
+  }
+  return got;
+}
+
+void PtyProgram::Send(std::string_view bytes) {
+  if (Master < 0) {
+    ADD_FAILURE() << "the program's terminal is closed";
+    return;
+  }
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(Master, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+      Pump(10);
+    } else {
+      ADD_FAILURE() << "write to the terminal failed";
+      return;
+    }
+  }
+}
+
+void PtyProgram::Key(std::string_view name) {
+  for (const NamedBytes& k : FixedKeys) {
+    if (name == k.Name) return Send(k.Bytes);
+  }
+  if (name.size() == 3 && name.substr(0, 2) == "C-" && name[2] >= 'a' && name[2] <= 'z') {
+    return Send(std::string(1, static_cast<char>(name[2] - 'a' + 1)));
+  }
+  if (name.size() == 3 && name.substr(0, 2) == "A-") {
+    return Send(std::string("\x1b") + name[2]);
+  }
+  const auto& keys = KeyStrings(TermName != nullptr ? TermName : "");
+  auto found = keys.find(std::string(name));
+  if (found == keys.end()) {
+    ADD_FAILURE() << "no key " << name << " for TERM " << (TermName ? TermName : "(unset)");
+    return;
+  }
+  Send(found->second);
+}
+
+bool PtyProgram::Settle(int quietMs, int timeoutMs) {
+  const auto start = Clock::now();
+  while (MsSince(start) < timeoutMs) {
+    if (!Pump(quietMs)) return true;
+  }
+  return false;
+}
+
+bool PtyProgram::WaitFor(const std::function<bool()>& check, int timeoutMs) {
+  const auto start = Clock::now();
+  for (;;) {
+    if (check()) return true;
+    if (MsSince(start) >= timeoutMs) return false;
+    if (!Pump(20) && Master < 0) return check();
+  }
+}
+
+bool PtyProgram::WaitText(int row, int col, std::string_view utf8, int timeoutMs) {
+  return WaitFor(
+      [&] {
+        std::string t = Text(row, col, Cols);
+        return t.compare(0, utf8.size(), utf8) == 0;
+      },
+      timeoutMs);
+}
+
+ScreenCell PtyProgram::Cell(int row, int col) const {
+  VTermScreenCell c;
+  VTermPos pos = {row - 1, col - 1};
+  ScreenCell out = {U' ', ' ', 7, 0, false, false, false};
+  if (row < 1 || row > Rows || col < 1 || col > Cols ||
+      vterm_screen_get_cell(Screen, pos, &c) == 0) {
+    out.Byte = -1;
+    return out;
+  }
+  out.Ch = c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
+  out.Byte = UnicodeToCp437(out.Ch);
+  out.Bold = c.attrs.bold != 0;
+  out.Blink = c.attrs.blink != 0;
+  out.Reverse = c.attrs.reverse != 0;
+  out.Fg = PcColour(c.fg, true, out.Bold);
+  out.Bg = PcColour(c.bg, false, false);
+  return out;
+}
+
+std::string PtyProgram::Text(int row, int from, int to) const {
+  if (to <= 0 || to > Cols) to = Cols;
+  std::string s;
+  for (int col = from; col <= to; col++) AppendUtf8(s, Cell(row, col).Ch);
+  return s;
+}
+
+int PtyProgram::CursorRow() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(Vt), &pos);
+  return pos.row + 1;
+}
+
+int PtyProgram::CursorCol() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(Vt), &pos);
+  return pos.col + 1;
+}
+
+int PtyProgram::WaitExit(int timeoutMs) {
+  if (Pid <= 0) return -1;
+  const auto start = Clock::now();
+  while (!Exited) {
+    int status = 0;
+    pid_t r = waitpid(Pid, &status, WNOHANG);
+    if (r == Pid) {
+      Exited = true;
+      ExitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      break;
+    }
+    if (MsSince(start) >= timeoutMs) {
+      kill(Pid, SIGKILL);
+      waitpid(Pid, nullptr, 0);
+      Exited = true;
+      ExitStatus = -1;
+      break;
+    }
+    Pump(10);
+  }
+  // Whatever it wrote last is still in the pseudo-terminal.
+  while (Pump(20)) {
+  }
+  return ExitStatus;
+}
+
+std::string PtyProgram::Stderr() const { return ReadWhole(Root + "/stderr"); }
+std::string PtyProgram::Stdout() const { return ReadWhole(Root + "/stdout"); }
+
+bool PtyProgram::HasFile(const std::string& name) const {
+  return fs::exists(WorkDir + "/" + name);
+}
+
+std::string PtyProgram::FileContent(const std::string& name) const {
+  return ReadWhole(WorkDir + "/" + name);
+}
+
+std::vector<std::string> PtyProgram::Files() const {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(WorkDir)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}

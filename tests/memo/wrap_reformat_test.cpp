@@ -1,0 +1,175 @@
+// Word wrap while typing, the split rule at the margin, and paragraph
+// reformatting through the edit loop.
+#include "tests/memo/edit_fixture.h"
+
+namespace {
+
+struct SplitCase {
+  const char* Text;
+  uint8_t Margin;
+  const char* Kept;
+  const char* Carried;
+};
+
+const SplitCase SplitCases[] = {
+    {"abc", 5, "abc", ""},                   // fits
+    {"one two three", 6, "one", "two three"},  // "two" crosses the margin
+    {"abcd efgh", 4, "abcd", "efgh"},        // a word ending at the margin stays
+    {"abcdefghij", 4, "abcd", "efghij"},     // a first word longer than the margin is cut
+    {"   abcdefgh", 5, "", "abcdefgh"},      // blanks, then a word crossing the margin
+    {"ab   cd ef", 6, "ab", "cd ef"},        // the blanks at the break belong to neither
+    {"abc    ", 4, "abc", ""},               // only blanks past the margin
+    {"ab cd", 3, "ab", "cd"},                // the break blank at the margin
+};
+
+TEST(WrapSplitTest, KeptAndCarriedParts) {
+  for (const SplitCase& c : SplitCases) {
+    LineString s, kept, carried;
+    s.Assign(c.Text);
+    WrapSplit(s, c.Margin, kept, carried);
+    EXPECT_EQ(kept.View(), c.Kept) << '"' << c.Text << "\" at " << int(c.Margin);
+    EXPECT_EQ(carried.View(), c.Carried) << '"' << c.Text << "\" at " << int(c.Margin);
+  }
+}
+
+TEST(WrapSplitTest, LeadingBlanks) {
+  const std::pair<const char*, int> cases[] = {{"", 0}, {"   ", 0}, {"  a", 2}, {"a  ", 0},
+                                               {"    ab cd", 4}};
+  for (const auto& [text, n] : cases) {
+    LineString s;
+    s.Assign(text);
+    EXPECT_EQ(LeadingBlanks(s), n) << '"' << text << '"';
+  }
+}
+
+// "    " + 68 letters + " vwxyz": 78 characters, the last word ending at the
+// margin; the cursor stands on its z.
+const std::string Filler = "    " + Repeat('a', 68);
+const std::string AtMargin = Filler + " vwxyz";
+
+TEST_F(EditTest, TypingInTheWordAtTheMarginWrapsItWithIndent) {
+  Open(AtMargin);
+  St.CurCol = 78;
+  Edit("X");
+  EXPECT_EQ(Text(), Filler + "\n    vwxyXz");
+  EXPECT_EQ(St.CurLine, 2);
+  EXPECT_EQ(St.CurCol, 10);  // still on the z
+  EXPECT_EQ(Row(2), "    vwxyXz");
+  EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(EditTest, TypingInTheWordAtTheMarginWrapsItWithoutIndent) {
+  EditOptions o;
+  o.Indent = false;
+  Open(AtMargin, o);
+  St.CurCol = 78;
+  Edit("X");
+  EXPECT_EQ(Text(), Filler + "\nvwxyXz");
+  EXPECT_EQ(St.CurCol, 6);
+}
+
+TEST_F(EditTest, TypingOnAtTheEndCarriesTheWord) {
+  Open(Filler + " vwxy|");
+  Edit("zQ r");
+  EXPECT_EQ(Text(), Filler + "\n    vwxyzQ r");
+  EXPECT_EQ(St.CurLine, 2);
+  EXPECT_EQ(St.CurCol, 13);
+}
+
+TEST_F(EditTest, FirstWordLongerThanTheMarginIsCut) {
+  Open(Repeat('a', 78) + "|");
+  Edit("bc");
+  EXPECT_EQ(Text(), Repeat('a', 78) + "\nbc");
+  EXPECT_EQ(St.CurLine, 2);
+  EXPECT_EQ(St.CurCol, 3);
+}
+
+TEST_F(EditTest, WrapOffTypesPastTheMargin) {
+  EditOptions o;
+  o.Wrap = false;
+  Open(AtMargin + "|", o);
+  Edit("abc");
+  EXPECT_EQ(Text(), AtMargin + "abc");
+  Edit("^OW d");  // wrap switched on again: the next character wraps
+  EXPECT_EQ(Text(), Filler + "\n    vwxyzabc d");
+}
+
+TEST_F(EditTest, WrapRefusedAtTheLineLimit) {
+  EditOptions o;
+  o.MaxLines = 1;
+  Open(Repeat('a', 78) + "|", o);
+  Edit("b");
+  EXPECT_EQ(Text(), Repeat('a', 78) + "b");
+  EXPECT_EQ(Errors(), std::vector<uint16_t>{ErrLineLimitReached});
+  EXPECT_EQ(St.CurCol, 80);
+}
+
+struct ReformatCase {
+  const char* Name;
+  const char* Text;
+  const char* Keys;
+  const char* Expected;
+  int Line, Col;
+  uint8_t Margin = 78;
+};
+
+const ReformatCase ReformatCases[] = {
+    {"ShortLinesBecomeOne", "|aa\nbb\n   cc\n\ndd", "^B", "aa bb cc\n\ndd", 2, 1},
+    {"ParagraphAtTheEnd", "|aa\nbb", "^B", "aa bb", 1, 6},
+    {"WrapsAtTheMargin", "|aaa bbb ccc ddd\neee", "^B", "aaa bbb\nccc ddd\neee", 3, 4, 10},
+    {"BlankLineIsAbsorbed", "|aa\n   \nbb\n\ncc", "^B", "aa bb\n\ncc", 2, 1},
+    {"StartsMidText", "xx\n\n|aa\nbb\n\ncc", "^B", "xx\n\naa bb\n\ncc", 4, 1},
+    {"OnEmptyLineMovesDown", "aa\n|\nbb", "<Right><Right><Right>^B", "aa\n\nbb", 3, 4},
+    {"EmptyLastLineStays", "aa\n|", "^B", "aa\n", 2, 1},
+    {"LongWordIsCut", "|abcdefghijkl mn", "^B", "abcdefghij\nkl mn", 2, 6, 10},
+    {"WholeText", "aa\nbb\n\ncc\n  dd", "<A-R>", "aa bb\n\ncc dd", 3, 6},
+    {"WholeTextWraps", "a b c d e f", "<A-R>", "a b\nc d\ne f", 3, 4, 4},
+    {"WholeEmptyText", "", "<A-R>", "", 1, 1},
+};
+
+class ReformatTest : public EditTest, public ::testing::WithParamInterface<ReformatCase> {};
+
+TEST_P(ReformatTest, TextAndCursor) {
+  const ReformatCase& c = GetParam();
+  EditOptions o;
+  o.Margin = c.Margin;
+  Open(c.Text, o);
+  Edit(c.Keys);
+  EXPECT_EQ(Text(), c.Expected);
+  EXPECT_EQ(St.CurLine, c.Line);
+  EXPECT_EQ(St.CurCol, c.Col);
+  EXPECT_TRUE(Errors().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Wrap, ReformatTest, ::testing::ValuesIn(ReformatCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(EditTest, ReformatPastTheLineLimitCompletesThenReports) {
+  EditOptions o;
+  o.Margin = 10;
+  o.MaxLines = 2;
+  Open("|aaa bbb ccc ddd eee fff", o);
+  Edit("^B");
+  EXPECT_EQ(Text(), "aaa bbb\nccc ddd\neee fff");
+  EXPECT_EQ(Errors(), std::vector<uint16_t>{ErrLineLimitExceeded});
+  EXPECT_EQ(St.MaxLines, 2);  // put back
+  Errors().clear();
+  Edit("<Enter>");  // further splits are refused
+  EXPECT_EQ(Errors(), (std::vector<uint16_t>{ErrLineLimitExceeded, ErrLineLimitReached}));
+}
+
+TEST_F(EditTest, ReformatAllKeepsTheEmptyLinesBetweenParagraphs) {
+  std::string text, expected;
+  for (int p = 0; p < 6; ++p) {
+    text += "one\ntwo\n three\n\n";
+    expected += "one two three\n\n";
+  }
+  Open(text + "end");
+  Edit("<A-R>");
+  EXPECT_EQ(Text(), expected + "end");
+  EXPECT_EQ(St.CurLine, 13);
+  EXPECT_EQ(St.CurCol, 4);
+  EXPECT_EQ(St.TopLine, 9);
+}
+
+}  // namespace

@@ -1,0 +1,391 @@
+// The Auto File editor on the fake screen: start-up, loading, the quit
+// question, saving and its failures, the help window and lack of memory.
+#include "autoedit/autoedit.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "memo/fileio.h"
+#include "platform/window.h"
+#include "program_fixture.h"
+
+namespace {
+
+constexpr std::string_view ThreeLines = "T24HS\r\n935HS\r\n846HS\x1A";
+constexpr std::string_view Legend = "F1 Help   F2 Save   ESC Quit";
+constexpr std::string_view Closing = "Returning to Auto Simulation . . .";
+constexpr std::string_view Question = "File modified. Quit anyway?";
+
+// A text of short lines, exactly n bytes long.
+std::string TextOfSize(size_t n) {
+  std::string s;
+  while (s.size() + 62 <= n) s += std::string(60, 'a' + s.size() / 62 % 26) + "\r\n";
+  s += std::string(n - s.size(), 'z');
+  return s;
+}
+
+// The message row's left part: text then blanks to column 52.
+std::string MessageRow(std::string_view text) {
+  return std::string(text) + std::string(52 - text.size(), ' ');
+}
+
+class AutoEditTest : public ProgramTest {
+ protected:
+  std::set<std::string> Files() const {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(Dir))
+      names.insert(e.path().filename().string());
+    return names;
+  }
+};
+
+TEST_F(AutoEditTest, StartUpScreenThenEscOnUnchangedTextEndsAtOnce) {
+  WriteFile("Input.dat", ThreeLines);
+  Type({"<Esc>"});
+  EXPECT_EQ(RunAutoEdit(), 0);
+
+  const Snapshot& s = Before(0);
+  EXPECT_EQ(s.Row(1, 53, 80), Legend);
+  EXPECT_EQ(CellsNotIn(s, 1, 53, 80, 0x1E), "");
+  EXPECT_EQ(s.Row(1, 1, 52), std::string(52, ' '));
+  EXPECT_EQ(CellsNotIn(s, 1, 1, 52, 0x1F), "");
+  EXPECT_EQ(s.Row(2, 1, 12), " Line: 1    ");
+  EXPECT_EQ(CellsNotIn(s, 2, 1, 80, 0x2F), "");
+  EXPECT_EQ(s.Row(3, 1, 6), "T24HS ");
+  EXPECT_EQ(s.Row(5, 1, 6), "846HS ");
+  EXPECT_EQ(s.Row(6), std::string(80, ' '));
+  for (uint8_t row = 3; row <= 25; ++row) EXPECT_EQ(CellsNotIn(s, row, 1, 80, 0x1B), "") << row;
+  EXPECT_EQ(s.CursorCol, 1);
+  EXPECT_EQ(s.CursorRow, 3);
+
+  EXPECT_EQ(Row(1, 1, 52), MessageRow(Closing));
+  EXPECT_EQ(Row(1, 53, 80), Legend);
+  EXPECT_EQ(CellsNotIn(1, 1, 52, 0x1F), "");
+  EXPECT_EQ(CursorCol(), Closing.size() + 2);
+  EXPECT_EQ(CursorRow(), 1);
+  EXPECT_EQ(GetCursorShape(), CursorShape::Hidden);
+  EXPECT_EQ(Row(3, 1, 5), "T24HS");  // nothing is cleared at the end
+  EXPECT_EQ(ReadFile("Input.dat"), ThreeLines);
+  EXPECT_EQ(Files(), std::set<std::string>{"Input.dat"});
+}
+
+TEST_F(AutoEditTest, NoInputDatStartsEmptyAndCreatesNothingUntilSaved) {
+  Type({"<Esc>", "<F2>", "x", "<Esc>"});
+  EXPECT_EQ(RunAutoEdit(), 0);
+  EXPECT_EQ(Before(0).Row(3), std::string(80, ' '));
+  EXPECT_EQ(Before(0).Row(2, 1, 12), " Line: 1    ");
+  EXPECT_EQ(BatchesLeft(), 3u);  // the first Esc ended it, with no question
+  EXPECT_FALSE(Exists("Input.dat"));
+}
+
+TEST_F(AutoEditTest, FirstSaveCreatesTheFileWithoutBackup) {
+  Type({"T24HS<F2>", "x", "<Esc>"});
+  EXPECT_EQ(RunAutoEdit(), 0);
+  EXPECT_EQ(ReadFile("Input.dat"), "T24HS\x1A");
+  EXPECT_EQ(Files(), std::set<std::string>{"Input.dat"});
+}
+
+TEST_F(AutoEditTest, KeysTypedBeforeStartAreDropped) {
+  WriteFile("Input.dat", ThreeLines);
+  TypeAhead("xyz<Enter><Esc>y");
+  Type({"<Esc>"});
+  EXPECT_EQ(RunAutoEdit(), 0);
+  EXPECT_EQ(Before(0).Row(3, 1, 6), "T24HS ");
+  EXPECT_EQ(Row(1, 1, 52), MessageRow(Closing));
+  EXPECT_EQ(ReadFile("Input.dat"), ThreeLines);
+}
+
+TEST_F(AutoEditTest, VideoModeChoosesTheColourColumn) {
+  struct Case {
+    uint8_t Mode;
+    Attr Status, Message, Text, Ctrl;
+  };
+  const Case cases[] = {
+      {VideoMono, 0x70, 0x0F, 0x07, 0x0F},
+      {VideoBw80, 0x70, 0x0F, 0x07, 0x0F},
+      {VideoColor80, 0x2F, 0x1F, 0x1B, 0x1C},
+      {VideoBw40, 0x2F, 0x1F, 0x1B, 0x1C},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.Mode));
+    Restart();
+    UseScreen(25, 80, c.Mode);
+    WriteFile("Input.dat", "A\x01Z");
+    Type({"<Esc>"});
+    EXPECT_EQ(RunAutoEdit(), 0);
+    const Snapshot& s = Before(0);
+    EXPECT_EQ(s.At(2, 1).Attrib, c.Status);
+    EXPECT_EQ(s.At(1, 1).Attrib, c.Message);
+    EXPECT_EQ(s.At(1, 53).Attrib, 0x1E);  // the legend is the same everywhere
+    EXPECT_EQ(s.At(3, 1).Attrib, c.Text);
+    EXPECT_EQ(s.At(3, 2).Attrib, c.Ctrl);
+    EXPECT_EQ(s.At(3, 3).Attrib, c.Text);
+  }
+}
+
+TEST_F(AutoEditTest, LargestFileLoadsAndOneByteMoreIsRefused) {
+  WriteFile("Input.dat", TextOfSize(65518));
+  Type({"<Esc>"});
+  EXPECT_EQ(RunAutoEdit(), 0);
+  EXPECT_EQ(Before(0).Row(3, 1, 3), "aaa");
+
+  Restart();
+  WriteFile("Input.dat", TextOfSize(65519));
+  Type({"<F2>"});
+  EXPECT_EQ(RunAutoEdit(), 1);
+  const Snapshot& s = Before(0);
+  EXPECT_EQ(s.Row(12, 27, 60), "Input.dat is too large for Vardex ");
+  EXPECT_EQ(s.Row(13, 27, 48), "Use a DOS text editor ");
+  EXPECT_EQ(CellsNotIn(s, 12, 27, 60, 0x1B), "");
+  EXPECT_EQ(CellsNotIn(s, 13, 27, 47, 0x1B), "");
+  EXPECT_EQ(s.Row(1), std::string(80, ' '));  // nothing else was drawn
+  EXPECT_EQ(CellsNotIn(s, 1, 1, 80, 0x07), "");
+  EXPECT_EQ(s.Shape, CursorShape::Hidden);
+  EXPECT_EQ(BatchesLeft(), 0u);  // one key read, the F2 did not save
+  EXPECT_EQ(ReadFile("Input.dat").size(), 65519u);
+  EXPECT_EQ(Files(), std::set<std::string>{"Input.dat"});
+}
+
+TEST_F(AutoEditTest, FailedLoadsShowTheirMessageAndEndWithOne) {
+  struct Case {
+    FileStep Step;
+    int Err;
+    std::string_view Message;
+  };
+  const Case cases[] = {
+      {FileStep::Read, EIO, "Error reading Input.dat        "},
+      {FileStep::Close, EIO, "Error closing Input.dat        "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Message);
+    Restart();
+    WriteFile("Input.dat", ThreeLines);
+    FailFileStep(c.Step, 1, c.Err);
+    Type({"x"});
+    EXPECT_EQ(RunAutoEdit(), 1);
+    const Snapshot& s = Before(0);
+    EXPECT_EQ(s.Row(12, 27, static_cast<uint8_t>(26 + c.Message.size())), c.Message);
+    EXPECT_EQ(CellsNotIn(s, 12, 27, static_cast<uint8_t>(26 + c.Message.size()), 0x1B), "");
+    EXPECT_EQ(s.Row(13), std::string(80, ' '));
+    EXPECT_EQ(BatchesLeft(), 0u);
+  }
+}
+
+TEST_F(AutoEditTest, QuitQuestionTakesOnlyYOrN) {
+  struct Case {
+    std::string_view Answer;
+    bool Quits;
+  };
+  const Case cases[] = {{"y", true}, {"Y", true}, {"n", false}, {"N", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Answer);
+    Restart();
+    WriteFile("Input.dat", ThreeLines);
+    // The y typed ahead with the Esc must not answer the question.
+    const std::string ignored = "<Esc><Enter><Up><Left>xq<F1><F2>" + std::string(c.Answer);
+    Type({"Q<Esc>y", ignored, "<Esc>", "y"});
+    EXPECT_EQ(RunAutoEdit(), 0);
+
+    const Snapshot& asked = Before(1);
+    EXPECT_EQ(asked.Row(1, 1, 52), MessageRow(Question));
+    EXPECT_EQ(asked.Row(1, 53, 80), Legend);
+    EXPECT_EQ(asked.CursorCol, 29);
+    EXPECT_EQ(asked.CursorRow, 1);
+    EXPECT_EQ(ReadFile("Input.dat"), ThreeLines);
+    EXPECT_EQ(Files(), std::set<std::string>{"Input.dat"});
+    if (c.Quits) {
+      EXPECT_EQ(BatchesLeft(), 2u);
+      EXPECT_EQ(Row(1, 1, 52), MessageRow(Closing));
+      EXPECT_EQ(Row(3, 1, 6), "QT24HS");
+    } else {
+      const Snapshot& back = Before(2);
+      EXPECT_EQ(back.Row(1, 1, 52), std::string(52, ' '));
+      EXPECT_EQ(back.Row(1, 53, 80), Legend);
+      EXPECT_EQ(back.Row(3, 1, 7), "QT24HS ");
+      EXPECT_EQ(back.CursorCol, 2);
+      EXPECT_EQ(back.CursorRow, 3);
+      EXPECT_EQ(Before(3).Row(1, 1, 52), MessageRow(Question));  // still modified
+      EXPECT_EQ(BatchesLeft(), 0u);
+    }
+  }
+}
+
+TEST_F(AutoEditTest, AbandonKeysActLikeEsc) {
+  for (std::string_view keys : {"<Esc>", "<A-F2>", "^K^Q"}) {
+    SCOPED_TRACE(keys);
+    Restart();
+    WriteFile("Input.dat", ThreeLines);
+    Type({keys});
+    EXPECT_EQ(RunAutoEdit(), 0);
+    EXPECT_EQ(Row(1, 1, 52), MessageRow(Closing));
+
+    Restart();
+    WriteFile("Input.dat", ThreeLines);
+    Type({"Q" + std::string(keys), "Y"});
+    EXPECT_EQ(RunAutoEdit(), 0);
+    EXPECT_EQ(Before(1).Row(1, 1, 27), Question);
+    EXPECT_EQ(ReadFile("Input.dat"), ThreeLines);
+  }
+}
+
+TEST_F(AutoEditTest, SaveKeysSaveWithBackupAndSomeLeave) {
+  struct Case {
+    std::string_view Keys;
+    bool Leaves;
+  };
+  const Case cases[] = {{"<F2>", false}, {"^K^S", false}, {"<C-F2>", true}, {"^K^X", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Keys);
+    Restart();
+    WriteFile("Input.dat", ThreeLines);
+    WriteFile("Input.BAK", "old backup");
+    // An arrow at "File saved" is eaten by that wait; Esc then asks nothing.
+    Type({"Q" + std::string(c.Keys), "<Down>", "<Esc>"});
+    EXPECT_EQ(RunAutoEdit(), 0);
+    const Snapshot& saved = Before(1);
+    EXPECT_EQ(saved.Row(1, 1, 52), MessageRow("File saved - Hit any key"));
+    EXPECT_EQ(saved.Row(1, 53, 80), Legend);
+    EXPECT_EQ(saved.CursorCol, 26);
+    EXPECT_EQ(ReadFile("Input.dat"), "QT24HS\r\n935HS\r\n846HS\x1A");
+    EXPECT_EQ(ReadFile("Input.BAK"), ThreeLines);
+    EXPECT_EQ(Files(), (std::set<std::string>{"Input.BAK", "Input.dat"}));
+    EXPECT_EQ(Row(1, 1, 52), MessageRow(Closing));
+    EXPECT_EQ(BatchesLeft(), c.Leaves ? 1u : 0u);
+    if (!c.Leaves) {
+      const Snapshot& editing = Before(2);
+      EXPECT_EQ(editing.Row(1, 1, 52), std::string(52, ' '));
+      EXPECT_EQ(editing.Row(2, 1, 12), " Line: 1    ");  // the Down did not move
+      EXPECT_EQ(editing.CursorRow, 3);
+    }
+  }
+}
+
+TEST_F(AutoEditTest, SaveOfUnchangedTextStillWritesFileAndBackup) {
+  WriteFile("Input.dat", "T24HS");
+  Type({"<F2>", "x", "<Esc>"});
+  EXPECT_EQ(RunAutoEdit(), 0);
+  EXPECT_EQ(ReadFile("Input.dat"), "T24HS\x1A");
+  EXPECT_EQ(ReadFile("Input.BAK"), "T24HS");
+}
+
+TEST_F(AutoEditTest, FailedSaveKeepsTheTextAndQuittingThenEndsWithOne) {
+  struct Case {
+    FileStep Step;
+    std::string_view Message;
+  };
+  const Case cases[] = {
+      {FileStep::Create, "Error creating Input.dat"},
+      {FileStep::Write, "Error writing to Input.dat"},
+      {FileStep::Sync, "Error closing Input.dat"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Message);
+    Restart();
+    WriteFile("Input.dat", ThreeLines);
+    Type({"Q<F2>", "x", "<Esc>", "y"});
+    AtBatch(0, [&] { FailFileStep(c.Step, 1, EIO); });
+    EXPECT_EQ(RunAutoEdit(), 1);
+
+    const Snapshot& error = Before(1);
+    const std::string shown = std::string(c.Message) + "    ";
+    EXPECT_EQ(error.Row(1, 1, static_cast<uint8_t>(shown.size())), shown);
+    EXPECT_EQ(CellsNotIn(error, 1, 1, static_cast<uint8_t>(shown.size()), 0x1F), "");
+    EXPECT_EQ(error.Row(1, 53, 80), Legend);
+    const Snapshot& editing = Before(2);
+    EXPECT_EQ(editing.Row(1, 1, 52), std::string(52, ' '));
+    EXPECT_EQ(editing.Row(1, 53, 80), Legend);
+    EXPECT_EQ(editing.Row(3, 1, 6), "QT24HS");
+    EXPECT_EQ(editing.CursorCol, 2);
+    EXPECT_EQ(Before(3).Row(1, 1, 27), Question);
+    EXPECT_EQ(Row(1, 1, 52), MessageRow(Closing));
+    EXPECT_EQ(ReadFile("Input.dat"), ThreeLines);
+    EXPECT_EQ(Files(), std::set<std::string>{"Input.dat"});
+  }
+}
+
+TEST_F(AutoEditTest, SaveExitThatFailsGoesBackToEditingAndMayBeRetried) {
+  WriteFile("Input.dat", ThreeLines);
+  Type({"Q<C-F2>", "x", "<Esc>", "n", "<C-F2>", "x"});
+  AtBatch(0, [] { FailFileStep(FileStep::Create, 1, EACCES); });
+  EXPECT_EQ(RunAutoEdit(), 0);
+  EXPECT_EQ(Before(1).Row(1, 1, 28), "Error creating Input.dat    ");
+  EXPECT_EQ(Before(2).Row(3, 1, 6), "QT24HS");
+  EXPECT_EQ(Before(3).Row(1, 1, 27), Question);
+  EXPECT_EQ(Before(5).Row(1, 1, 24), "File saved - Hit any key");
+  EXPECT_EQ(Row(1, 1, 52), MessageRow(Closing));
+  EXPECT_EQ(ReadFile("Input.dat"), "QT24HS\r\n935HS\r\n846HS\x1A");
+  EXPECT_EQ(ReadFile("Input.BAK"), ThreeLines);
+}
+
+TEST_F(AutoEditTest, HelpWindowCoversAndRestoresTheScreen) {
+  WriteFile("Input.dat", ThreeLines);
+  Type({"Q<Down>", "<F1>", "<Esc>", "<F1>", "<F1>", "<Esc>", "y"});
+  EXPECT_EQ(RunAutoEdit(), 0);
+
+  const Snapshot& editor = Before(1);
+  const Snapshot& help = Before(2);
+  EXPECT_EQ(help.Shape, CursorShape::Hidden);
+  // Frame, corners and the header centred on the top border.
+  EXPECT_EQ(help.At(3, 12).Ch, 0xDA);
+  EXPECT_EQ(help.At(3, 78).Ch, 0xBF);
+  EXPECT_EQ(help.At(23, 12).Ch, 0xC0);
+  EXPECT_EQ(help.At(23, 78).Ch, 0xD9);
+  EXPECT_EQ(help.At(3, 13).Ch, 0xC4);
+  EXPECT_EQ(help.At(3, 41).Ch, 0xC4);
+  EXPECT_EQ(help.At(23, 50).Ch, 0xC4);
+  EXPECT_EQ(help.At(12, 12).Ch, 0xB3);
+  EXPECT_EQ(help.At(12, 78).Ch, 0xB3);
+  EXPECT_EQ(help.Row(3, 42, 47), " HELP ");
+  EXPECT_EQ(CellsNotIn(help, 3, 42, 47, 0x0F), "");
+  EXPECT_EQ(CellsNotIn(help, 3, 12, 41, 0x38), "");
+  EXPECT_EQ(CellsNotIn(help, 23, 12, 78, 0x38), "");
+  for (uint8_t row = 4; row <= 22; ++row) {
+    EXPECT_EQ(CellsNotIn(help, row, 13, 77, 0x30), "") << row;
+    EXPECT_EQ(help.At(row, 12).Attrib, 0x38) << row;
+  }
+  // The text, with its arrowheads, and the last line ending in column 76.
+  EXPECT_EQ(help.Row(4, 13, 26), " \x18 \x19 \x11- -\x10  Up");
+  EXPECT_EQ(help.Row(16, 13, 19), " T24HS ");
+  EXPECT_EQ(help.Row(21, 13, 77),
+            " or lower case.  Save file, exit to F5 Auto, Select 2, Run Auto. ");
+  EXPECT_EQ(help.Row(22, 13, 77), std::string(65, ' '));
+  // The shadow, one column to the left and one row below.
+  for (uint8_t row = 4; row <= 23; ++row) {
+    EXPECT_EQ(help.At(row, 11).Ch, 0xDB) << row;
+    EXPECT_EQ(help.At(row, 11).Attrib, 0x00) << row;
+  }
+  EXPECT_EQ(help.Row(24, 11, 77), std::string(67, '\xDF'));
+  EXPECT_EQ(CellsNotIn(help, 24, 11, 77, 0x00), "");
+  EXPECT_EQ(help.At(3, 11).Ch, editor.At(3, 11).Ch);
+  EXPECT_EQ(help.At(24, 78).Ch, editor.At(24, 78).Ch);
+
+  // Esc closed it without leaving; every cell and the cursor are back.
+  const Snapshot& after = Before(3);
+  EXPECT_TRUE(SameCells(after, editor));
+  EXPECT_EQ(after.CursorCol, editor.CursorCol);
+  EXPECT_EQ(after.CursorRow, editor.CursorRow);
+  // F1 closing the second window did not open a third one.
+  EXPECT_TRUE(SameCells(Before(5), editor));
+  // After the first help the cursor outside the editor is the normal one.
+  EXPECT_EQ(Before(6).Row(1, 1, 27), Question);
+  EXPECT_EQ(Before(6).Shape, CursorShape::Normal);
+  EXPECT_EQ(GetCursorShape(), CursorShape::Normal);
+}
+
+TEST_F(AutoEditTest, NoMemoryForTheHelpWindowEndsWithOne) {
+  WriteFile("Input.dat", ThreeLines);
+  Type({"Q<F1>"});
+  AtBatch(0, [] { FailWindowAllocations(1); });
+  EXPECT_EQ(RunAutoEdit(), 1);
+  EXPECT_EQ(Row(1), "Insufficient Memory" + std::string(61, ' '));
+  for (uint8_t row = 2; row <= 25; ++row) EXPECT_EQ(Row(row), std::string(80, ' ')) << row;
+  for (uint8_t row = 1; row <= 25; ++row) EXPECT_EQ(CellsNotIn(row, 1, 80, NormalAttr()), "");
+  EXPECT_EQ(CursorCol(), 1);
+  EXPECT_EQ(CursorRow(), 2);
+  EXPECT_EQ(GetCursorShape(), CursorShape::Normal);
+  EXPECT_EQ(ReadFile("Input.dat"), ThreeLines);
+}
+
+}  // namespace

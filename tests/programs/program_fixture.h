@@ -1,0 +1,68 @@
+// Running a whole program on the fake screen: keys arrive in batches, one
+// batch each time the program waits idle for a key, and the screen is kept
+// as it stood at each of those waits.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+
+// The screen as the user saw it while the program waited.
+struct Snapshot {
+  std::vector<Cell> Cells;
+  uint8_t CursorCol, CursorRow;
+  CursorShape Shape;
+  std::string Row(uint8_t row, uint8_t from = 1, uint8_t to = 80) const;
+  Cell At(uint8_t row, uint8_t col) const;
+};
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // A fresh directory, screen and settings within one test.
+  void Restart();
+
+  // A fresh screen of another size or video mode, before keys are staged.
+  void UseScreen(int rows, int cols, uint8_t videoMode);
+  // Keys already waiting when the program starts.
+  void TypeAhead(std::string_view keys);
+  // Batch i is typed at the i-th time the program waits with nothing waiting.
+  void Type(std::initializer_list<std::string_view> batches);
+  // Runs action just before batch i arrives (after Type staged it).
+  void AtBatch(size_t batch, std::function<void()> action);
+  // The screen just before batch i arrived.
+  const Snapshot& Before(size_t batch) const;
+  size_t BatchesLeft() const;
+
+  void WriteFile(const std::string& name, std::string_view bytes) const;
+  std::string ReadFile(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+
+  // The text of a row of the live screen.
+  static std::string Row(uint8_t row, uint8_t from = 1, uint8_t to = 80);
+
+  std::filesystem::path Dir;
+
+ private:
+  std::vector<KeyCode> Codes(std::string_view script);
+  std::filesystem::path OldDir;
+  int Rows = 25, Cols = 80;
+  uint8_t Mode = VideoColor80;
+};
+
+// Every cell, character and attribute, the same in both.
+bool SameCells(const Snapshot& a, const Snapshot& b);
+
+// Which cells of a row have another attribute than attr: "" when none.
+std::string CellsNotIn(const Snapshot& s, uint8_t row, uint8_t from, uint8_t to, Attr attr);
+std::string CellsNotIn(uint8_t row, uint8_t from, uint8_t to, Attr attr);

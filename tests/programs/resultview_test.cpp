@@ -1,0 +1,109 @@
+// The results viewer on the fake screen: its legend, read-only viewing, the
+// keys that end it without writing, its help window and its load messages.
+#include "resultview/resultview.h"
+
+#include <filesystem>
+#include <string>
+
+#include "program_fixture.h"
+
+namespace {
+
+constexpr std::string_view Results = "Run 1\r\nHands 1000\r\nNet +12.5\x1A";
+constexpr std::string_view Legend = "F1 Help   ESC Quit";
+constexpr std::string_view Closing = "Returning to Main Menu . . .";
+
+class ResultViewTest : public ProgramTest {
+ protected:
+  size_t FileCount() const {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(Dir)) ++n;
+    return n;
+  }
+};
+
+TEST_F(ResultViewTest, ShowsItsLegendAndEndsWithItsMessage) {
+  WriteFile("Results.sim", Results);
+  Type({"<Esc>"});
+  EXPECT_EQ(RunResultView(), 0);
+  const Snapshot& s = Before(0);
+  EXPECT_EQ(s.Row(1, 63, 80), Legend);
+  EXPECT_EQ(CellsNotIn(s, 1, 63, 80, 0x1E), "");
+  EXPECT_EQ(s.Row(1, 1, 62), std::string(62, ' '));
+  EXPECT_EQ(CellsNotIn(s, 1, 1, 62, 0x1F), "");
+  EXPECT_EQ(CellsNotIn(s, 2, 1, 80, 0x2F), "");
+  EXPECT_EQ(s.Row(4, 1, 11), "Hands 1000 ");
+  EXPECT_EQ(CellsNotIn(s, 4, 1, 80, 0x1B), "");
+  EXPECT_EQ(Row(1, 1, 62), std::string(Closing) + std::string(62 - Closing.size(), ' '));
+  EXPECT_EQ(Row(1, 63, 80), Legend);
+  EXPECT_EQ(CursorCol(), Closing.size() + 2);
+}
+
+TEST_F(ResultViewTest, EditingKeysChangeNothingAndSaveKeysWriteNothing) {
+  WriteFile("Results.sim", Results);
+  Type({"<Down>abc<Enter><BS><Del>^Y<Ins><Tab>^T^B<A-R>", "<F2>", "^K^S", "<C-PgDn>", "<Esc>"});
+  EXPECT_EQ(RunResultView(), 0);
+  const Snapshot& typed = Before(1);
+  EXPECT_EQ(typed.Row(3, 1, 6), "Run 1 ");
+  EXPECT_EQ(typed.Row(4, 1, 11), "Hands 1000 ");
+  EXPECT_EQ(typed.Row(5, 1, 10), "Net +12.5 ");
+  EXPECT_EQ(typed.Row(2, 51, 62), "Insert:  On ");
+  EXPECT_EQ(typed.CursorRow, 4);  // moving still works
+  EXPECT_TRUE(SameCells(Before(2), typed));
+  EXPECT_TRUE(SameCells(Before(3), typed));
+  EXPECT_EQ(Before(4).CursorRow, 5);
+  EXPECT_EQ(ReadFile("Results.sim"), Results);
+  EXPECT_EQ(FileCount(), 1u);
+}
+
+TEST_F(ResultViewTest, LeavingKeysEndWithoutQuestionOrWriting) {
+  for (std::string_view keys : {"<Esc>", "<A-F2>", "^K^Q", "<C-F2>", "^K^X"}) {
+    SCOPED_TRACE(keys);
+    Restart();
+    Type({keys, "y"});
+    EXPECT_EQ(RunResultView(), 0);
+    EXPECT_EQ(BatchesLeft(), 1u);
+    EXPECT_EQ(Row(1, 1, 28), Closing);
+    EXPECT_EQ(FileCount(), 0u);
+  }
+}
+
+TEST_F(ResultViewTest, HelpWindowIsTheSmallOne) {
+  WriteFile("Results.sim", Results);
+  Type({"<Down>", "<F1>", "<Esc>", "<Esc>"});
+  EXPECT_EQ(RunResultView(), 0);
+  const Snapshot& viewer = Before(1);
+  const Snapshot& help = Before(2);
+  EXPECT_EQ(help.At(4, 45).Ch, 0xDA);
+  EXPECT_EQ(help.At(4, 78).Ch, 0xBF);
+  EXPECT_EQ(help.At(13, 45).Ch, 0xC0);
+  EXPECT_EQ(help.At(13, 78).Ch, 0xD9);
+  EXPECT_EQ(help.Row(4, 46, 58), std::string(13, '\xC4'));
+  EXPECT_EQ(help.Row(4, 59, 64), " HELP ");
+  EXPECT_EQ(CellsNotIn(help, 4, 59, 64, 0x0F), "");
+  EXPECT_EQ(CellsNotIn(help, 13, 45, 78, 0x38), "");
+  for (uint8_t row = 5; row <= 12; ++row) EXPECT_EQ(CellsNotIn(help, row, 46, 77, 0x30), "") << row;
+  EXPECT_EQ(help.Row(5, 46, 77), std::string(32, ' '));
+  EXPECT_EQ(help.Row(6, 46, 77), " \x18 \x19 \x11- -\x10       Up, Dn, Lt, Rt ");
+  EXPECT_EQ(help.Row(11, 46, 77), " ESC             Quit" + std::string(11, ' '));
+  EXPECT_EQ(help.Row(12, 46, 77), std::string(32, ' '));
+  for (uint8_t row = 5; row <= 13; ++row) EXPECT_EQ(help.At(row, 44).Ch, 0xDB) << row;
+  EXPECT_EQ(help.Row(14, 44, 77), std::string(34, '\xDF'));
+  EXPECT_EQ(CellsNotIn(help, 14, 44, 77, 0x00), "");
+  EXPECT_EQ(help.At(4, 44).Ch, viewer.At(4, 44).Ch);
+  EXPECT_TRUE(SameCells(Before(3), viewer));
+  EXPECT_EQ(Before(3).CursorRow, viewer.CursorRow);
+}
+
+TEST_F(ResultViewTest, TooLargeFileGivesTheViewersMessages) {
+  WriteFile("Results.sim", std::string(65519, 'r'));
+  Type({"<Esc>"});
+  EXPECT_EQ(RunResultView(), 1);
+  const Snapshot& s = Before(0);
+  EXPECT_EQ(s.Row(12, 27, 63), "Results.sim is too large for Vardex. ");
+  EXPECT_EQ(s.Row(13, 27, 56), "Use a text editor to view it. ");
+  EXPECT_EQ(CellsNotIn(s, 13, 27, 55, 0x1B), "");
+  EXPECT_EQ(BatchesLeft(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// Shared pieces of the programs' screen tests.
+#include "autoedit_pty.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// The PC's 16 colours as the VGA shows them.
+constexpr const char* Palette[16] = {
+    "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
+    "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff",
+};
+
+std::string TestBinaryDir() {
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+}
+
+// Removes the wrappers' directory when the test process ends.
+struct WrapperDir {
+  std::filesystem::path Path;
+  ~WrapperDir() {
+    std::error_code ignored;
+    if (!Path.empty()) std::filesystem::remove_all(Path, ignored);
+  }
+};
+WrapperDir Wrappers;
+
+// A wrapper script for the program, in a directory of this test process.
+std::string ReadOnlyWrapper(const std::string& program) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("screen-ro-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  Wrappers.Path = dir;
+  const std::filesystem::path script = dir / std::filesystem::path(program).filename();
+  std::ofstream(script) << "#!/bin/sh\n"
+                           "# Fixture files become read-only; the directory stays writable.\n"
+                           "chmod a+rwx . && chmod a+x .. && chmod a-w ./* || exit 97\n"
+                           "if [ \"$(id -u)\" = 0 ]; then\n"
+                           "  exec setpriv --reuid=65534 --regid=65534 --clear-groups '"
+                        << program
+                        << "'\n"
+                           "fi\n"
+                           "exec '"
+                        << program << "'\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all |
+                                           std::filesystem::perms::group_read |
+                                           std::filesystem::perms::group_exec |
+                                           std::filesystem::perms::others_read |
+                                           std::filesystem::perms::others_exec);
+  return script.string();
+}
+
+std::string Escaped(char32_t c) {
+  switch (c) {
+    case '<':
+      return "&lt;";
+    case '>':
+      return "&gt;";
+    case '&':
+      return "&amp;";
+    default:
+      break;
+  }
+  std::string s;
+  if (c < 0x80) {
+    s += static_cast<char>(c);
+  } else if (c < 0x800) {
+    s += static_cast<char>(0xC0 | c >> 6);
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    s += static_cast<char>(0xE0 | c >> 12);
+    s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return s;
+}
+
+int PcColor(int c) { return c < 0 || c > 15 ? 7 : c; }
+
+}  // namespace
+
+std::string BuiltProgram(const char* name) { return TestBinaryDir() + "/" + name; }
+
+PtyOptions ProgramOptions(const char* name, std::vector<FixtureFile> files, const char* term) {
+  PtyOptions o;
+  o.Program = BuiltProgram(name);
+  o.Term = term;
+  o.Files = std::move(files);
+  return o;
+}
+
+PtyOptions ReadOnlyOptions(const char* name, std::vector<FixtureFile> files) {
+  PtyOptions o = ProgramOptions(name, std::move(files));
+  o.Program = ReadOnlyWrapper(o.Program);
+  return o;
+}
+
+int AttrAt(const PtyProgram& p, int row, int col) {
+  const ScreenCell c = p.Cell(row, col);
+  return (c.Bg & 0x0F) << 4 | (c.Fg & 0x0F);
+}
+
+std::string ColumnsNotIn(const PtyProgram& p, int row, int from, int to, int attr) {
+  std::ostringstream out;
+  for (int col = from; col <= to; ++col) {
+    const int a = AttrAt(p, row, col);
+    if (a != attr) out << "col " << col << ": 0x" << std::hex << a << std::dec << "; ";
+  }
+  return out.str();
+}
+
+std::vector<std::string> ScreenDump(const PtyProgram& p) {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= 25; ++row) {
+    std::ostringstream line;
+    line << p.Text(row, 1, 80) << '|';
+    for (int col = 1; col <= 80; ++col) line << std::hex << AttrAt(p, row, col) << ',';
+    rows.push_back(line.str());
+  }
+  return rows;
+}
+
+bool WriteScreenshot(const PtyProgram& p, const std::string& name) {
+  const char* dir = std::getenv("WRITE_SCREENSHOTS");
+  if (dir == nullptr || *dir == '\0') return true;
+  constexpr int CellW = 9, CellH = 18, Rows = 25, Cols = 80;
+  std::ostringstream svg;
+  svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << Cols * CellW << "\" height=\""
+      << Rows * CellH << "\" font-family=\"DejaVu Sans Mono, monospace\" font-size=\"15\">\n";
+  for (int row = 1; row <= Rows; ++row) {
+    for (int col = 1; col <= Cols; ++col) {
+      const ScreenCell c = p.Cell(row, col);
+      const int x = (col - 1) * CellW, y = (row - 1) * CellH;
+      svg << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\"" << CellW << "\" height=\""
+          << CellH << "\" fill=\"" << Palette[PcColor(c.Bg)] << "\"/>";
+      if (c.Ch != U' ' && c.Ch != 0)
+        svg << "<text x=\"" << x << "\" y=\"" << y + 14 << "\" fill=\"" << Palette[PcColor(c.Fg)]
+            << "\">" << Escaped(c.Ch) << "</text>";
+    }
+    svg << "\n";
+  }
+  if (p.CursorVisible())
+    svg << "<rect x=\"" << (p.CursorCol() - 1) * CellW << "\" y=\"" << p.CursorRow() * CellH - 3
+        << "\" width=\"" << CellW << "\" height=\"2\" fill=\"#ffffff\"/>\n";
+  svg << "</svg>\n";
+  std::ofstream out(std::filesystem::path(dir) / (name + ".svg"));
+  out << svg.str();
+  return static_cast<bool>(out);
+}
+
+bool WaitForLegend(PtyProgram& p, int col, const char* legend) {
+  return p.WaitText(1, col, legend) && p.Settle();
+}

@@ -1,0 +1,236 @@
+// The presenter through a real pseudo-terminal with libvterm as the terminal:
+// the demo program's glyphs, colours and cursor as the model holds them, the
+// keys it decodes per TERM, the screen it leaves, and refused environments.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "harness/harness.h"
+#include "platform/cp437.h"
+
+namespace {
+
+PtyOptions Demo(const char* term = "xterm-256color") {
+  PtyOptions o;
+  o.Program = DEMO_PROGRAM;
+  o.Term = term;
+  return o;
+}
+
+// The demo is ready once its key row is drawn.
+void WaitReady(PtyProgram& p) {
+  ASSERT_TRUE(p.Started());
+  ASSERT_TRUE(p.WaitText(4, 1, "Key ----")) << p.Text(4);
+  ASSERT_TRUE(p.Settle());
+}
+
+std::string KeyRow(const char* hex, unsigned n) {
+  return std::string("Key ") + hex + " n=" + std::to_string(n);
+}
+
+void QuitDemo(PtyProgram& p) {
+  p.Key("Esc");
+  p.Key("Esc");
+  EXPECT_EQ(p.WaitExit(), 0);
+}
+
+TEST(DemoScreen, GlyphsOfEveryControlByteAndTheBlocks) {
+  PtyProgram p(Demo());
+  WaitReady(p);
+  for (int b = 0x01; b <= 0x1F; b++) {
+    EXPECT_EQ(p.Cell(2, b).Byte, b) << "byte " << b;
+    EXPECT_EQ(p.Cell(2, b).Ch, Cp437ToUnicode(static_cast<uint8_t>(b))) << "byte " << b;
+  }
+  EXPECT_EQ(p.Cell(2, 32).Byte, 0x7F);
+  EXPECT_EQ(p.Cell(2, 33).Ch, U'\u2588');  // the full block, not the curses block
+  EXPECT_EQ(p.Cell(2, 34).Byte, 0xB0);
+  EXPECT_EQ(p.Cell(2, 36).Byte, 0xB2);
+  EXPECT_EQ(p.Cell(2, 37).Ch, U'é');
+  // Nothing reached the terminal as a control code: the row is intact.
+  EXPECT_EQ(p.Text(1, 1, 14), " Platform demo");
+  EXPECT_EQ(p.Cell(2, 38).Ch, U' ');
+  QuitDemo(p);
+}
+
+TEST(DemoScreen, ColoursAsTheModelHoldsThem) {
+  const Attr swatches[] = {0x07, 0x1F, 0x2F, 0x4E, 0x70, 0x1B, 0x1C,
+                           0x30, 0x38, 0x0F, 0x8C, 0x5D, 0x6A, 0x00};
+  for (const char* term : {"xterm-256color", "linux"}) {
+    PtyProgram p(Demo(term));
+    WaitReady(p);
+    for (size_t i = 0; i < std::size(swatches); i++) {
+      const Attr a = swatches[i];
+      const ScreenCell c = p.Cell(3, static_cast<int>(1 + 3 * i));
+      EXPECT_EQ(c.Fg, a & 0x0F) << term << " attribute " << std::hex << int(a);
+      EXPECT_EQ(c.Bg, (a >> 4) & 0x07) << term << " attribute " << std::hex << int(a);
+      EXPECT_EQ(c.Blink, (a & 0x80) != 0) << term << " attribute " << std::hex << int(a);
+      EXPECT_FALSE(c.Reverse) << term;
+    }
+    QuitDemo(p);
+  }
+}
+
+TEST(DemoScreen, MonochromeTerminalShowsAttributesReadably) {
+  PtyProgram p(Demo("vt100"));
+  WaitReady(p);
+  const ScreenCell grey = p.Cell(3, 13);  // 0x70, black on light grey
+  EXPECT_TRUE(grey.Reverse);
+  const ScreenCell bright = p.Cell(3, 28);  // 0x0F
+  EXPECT_TRUE(bright.Bold);
+  EXPECT_FALSE(bright.Reverse);
+  const ScreenCell normal = p.Cell(3, 1);  // 0x07
+  EXPECT_FALSE(normal.Bold || normal.Reverse);
+  EXPECT_EQ(p.Cell(3, 1).Ch, U'#');
+  QuitDemo(p);
+}
+
+TEST(DemoScreen, PopupFrameHeaderAndShadow) {
+  PtyProgram p(Demo());
+  WaitReady(p);
+  EXPECT_EQ(p.Cell(8, 30).Byte, 0xDA);
+  EXPECT_EQ(p.Cell(8, 60).Byte, 0xBF);
+  EXPECT_EQ(p.Cell(14, 30).Byte, 0xC0);
+  EXPECT_EQ(p.Cell(14, 60).Byte, 0xD9);
+  EXPECT_EQ(p.Cell(10, 30).Byte, 0xB3);
+  EXPECT_EQ(p.Cell(8, 31).Byte, 0xC4);
+  EXPECT_EQ(p.Cell(8, 30).Fg, 8);
+  EXPECT_EQ(p.Cell(8, 30).Bg, 3);
+  EXPECT_EQ(p.Text(8, 42, 47), " DEMO ");
+  EXPECT_EQ(p.Cell(8, 43).Fg, 15);
+  EXPECT_EQ(p.Cell(8, 43).Bg, 0);
+  EXPECT_EQ(p.Text(9, 31, 47), "Inside the window");
+  EXPECT_EQ(p.Cell(9, 31).Fg, 0);
+  EXPECT_EQ(p.Cell(9, 31).Bg, 3);
+  // The shadow: full blocks down the left, upper halves along the bottom.
+  EXPECT_EQ(p.Cell(10, 29).Byte, 0xDB);
+  EXPECT_EQ(p.Cell(15, 40).Byte, 0xDF);
+  EXPECT_EQ(p.Cell(15, 40).Fg, 0);
+  EXPECT_EQ(p.Cell(15, 40).Bg, 0);
+  QuitDemo(p);
+}
+
+TEST(DemoScreen, CursorPositionShapeAndVisibility) {
+  PtyProgram p(Demo());
+  WaitReady(p);
+  EXPECT_EQ(p.CursorRow(), 4);
+  EXPECT_EQ(p.CursorCol(), 9);
+  EXPECT_TRUE(p.CursorVisible());
+  EXPECT_EQ(p.CursorShape(), 2);  // underline
+  p.Send("b");
+  EXPECT_TRUE(p.WaitFor([&] { return p.CursorShape() == 1; })) << p.CursorShape();
+  p.Send("i");
+  EXPECT_TRUE(p.WaitFor([&] { return p.CursorShape() == 3; })) << p.CursorShape();
+  p.Send("h");
+  EXPECT_TRUE(p.WaitFor([&] { return !p.CursorVisible(); }));
+  p.Send("n");
+  EXPECT_TRUE(p.WaitFor([&] { return p.CursorVisible() && p.CursorShape() == 2; }));
+  QuitDemo(p);
+}
+
+TEST(DemoScreen, ScrolledBandIsRightAfterTerminalScrolling) {
+  PtyProgram p(Demo());
+  WaitReady(p);
+  p.Send("s");
+  ASSERT_TRUE(p.WaitText(21, 1, "Line 6"));
+  p.Send("s");
+  ASSERT_TRUE(p.WaitText(21, 1, "Line 7"));
+  EXPECT_EQ(p.Text(17, 1, 6), "Line 3");
+  EXPECT_EQ(p.Text(20, 1, 6), "Line 6");
+  EXPECT_EQ(p.Cell(17, 1).Fg, 11);
+  EXPECT_EQ(p.Cell(17, 1).Bg, 1);
+  EXPECT_EQ(p.Text(16, 1, 10), "          ");
+  EXPECT_EQ(p.Text(22, 1, 10), "          ");
+  QuitDemo(p);
+}
+
+struct KeyCase {
+  const char* Name;
+  const char* Hex;
+};
+
+TEST(DemoScreen, DecodedKeysPerTerminal) {
+  const KeyCase keys[] = {
+      {"F1", "3B00"},     {"F2", "3C00"},   {"C-F2", "5F00"},    {"A-F2", "6900"},
+      {"A-r", "1300"},    {"Home", "4700"}, {"End", "4F00"},     {"C-PgUp", "8400"},
+      {"C-Left", "7300"}, {"PgDn", "5100"}, {"Del", "5300"},     {"BS", "0E08"},
+      {"C-s", "1F13"},    {"Enter", "1C0D"}, {"F12", "8600"},
+  };
+  for (const char* term : {"xterm-256color", "tmux-256color"}) {
+    PtyProgram p(Demo(term));
+    WaitReady(p);
+    unsigned n = 0;
+    for (const KeyCase& k : keys) {
+      p.Key(k.Name);
+      EXPECT_TRUE(p.WaitText(4, 1, KeyRow(k.Hex, ++n))) << term << " " << k.Name << ": " << p.Text(4);
+    }
+    // Typed UTF-8 becomes the code page 437 letter.
+    p.Send("\xc3\xa9");
+    EXPECT_TRUE(p.WaitText(4, 1, KeyRow("0082", ++n))) << term << ": " << p.Text(4);
+    // Inside tmux Home and End arrive as ESC [1~ and ESC [4~ whatever TERM says.
+    p.Send("\x1b[1~");
+    EXPECT_TRUE(p.WaitText(4, 1, KeyRow("4700", ++n))) << term << ": " << p.Text(4);
+    p.Send("\x1b[4~");
+    EXPECT_TRUE(p.WaitText(4, 1, KeyRow("4F00", ++n))) << term << ": " << p.Text(4);
+    QuitDemo(p);
+  }
+}
+
+TEST(DemoScreen, LoneEscAnswersWithinTheEscapeDelay) {
+  PtyProgram p(Demo());
+  WaitReady(p);
+  p.Key("Esc");
+  // Far less than curses' default wait of a second.
+  EXPECT_TRUE(p.WaitText(4, 1, KeyRow("011B", 1), 500)) << p.Text(4);
+  p.Key("Esc");
+  EXPECT_EQ(p.WaitExit(), 0);
+}
+
+TEST(DemoScreen, LastScreenStaysAfterExitWithoutAlternateScreen) {
+  PtyProgram p(Demo());
+  WaitReady(p);
+  QuitDemo(p);
+  EXPECT_EQ(p.Text(1, 1, 14), " Demo finished");
+  EXPECT_EQ(p.Cell(2, 1).Byte, 0x01);
+  EXPECT_EQ(p.Cell(8, 30).Byte, 0xDA);
+  EXPECT_EQ(p.Text(4, 1, 12), "Key 011B n=2");
+  // The alternate screen was never asked for, nor the cursor style left set.
+  EXPECT_EQ(p.Output().find("\x1b[?1049"), std::string::npos);
+  EXPECT_EQ(p.Output().find("\x1b[?47"), std::string::npos);
+  EXPECT_NE(p.Output().rfind("\x1b[2 q"), std::string::npos);
+  EXPECT_TRUE(p.CursorVisible());
+  EXPECT_TRUE(p.Stderr().empty()) << p.Stderr();
+}
+
+struct BadEnvironment {
+  const char* What;
+  const char* Term;
+  bool StdinNotTty, StdoutNotTty;
+  const char* Message;
+};
+
+TEST(DemoScreen, BadEnvironmentsGiveOneLineAndExitCodeOne) {
+  const BadEnvironment cases[] = {
+      {"stdin not a tty", "xterm-256color", true, false, "standard input is not a terminal"},
+      {"stdout not a tty", "xterm-256color", false, true, "standard output is not a terminal"},
+      {"TERM unset", nullptr, false, false, "TERM is not set"},
+      {"TERM unknown", "no-such-terminal", false, false, "unknown terminal type"},
+      {"TERM dumb", "dumb", false, false, "cannot move the cursor"},
+  };
+  for (const BadEnvironment& c : cases) {
+    PtyOptions o = Demo(c.Term);
+    o.StdinNotTty = c.StdinNotTty;
+    o.StdoutNotTty = c.StdoutNotTty;
+    PtyProgram p(o);
+    ASSERT_TRUE(p.Started());
+    EXPECT_EQ(p.WaitExit(), 1) << c.What;
+    const std::string err = p.Stderr();
+    EXPECT_NE(err.find(c.Message), std::string::npos) << c.What << ": " << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.What << ": " << err;
+    EXPECT_EQ(err.back(), '\n') << c.What;
+    // Nothing was drawn: neither the terminal nor a redirected output got a byte.
+    EXPECT_TRUE(p.Output().empty()) << c.What;
+    EXPECT_TRUE(p.Stdout().empty()) << c.What;
+  }
+}
+
+}  // namespace
