@@ -27,11 +27,14 @@ view: all
 	cp examples/Results.sim $(BUILD)/view/
 	cd $(BUILD)/view && ../bin/resultview
 
+# The peer editors are optional: termbench skips those it cannot find.
 bench:
 	@scripts/deps.sh
+	@scripts/deps.sh nano joe mg vim || echo "termbench: peer editors missing, they are skipped"
 	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCH=ON -DBUILD_TESTS=OFF
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	$(BUILD)-bench/bin/memo_bench
+	$(BUILD)-bench/bin/termbench --ours $(BUILD)-bench/bin/autoedit --bare $(BUILD)-bench/bin/bare_curses
 
 package: all
 	cd $(BUILD) && cpack -G DEB

@@ -125,8 +125,8 @@ struct KeyName {
 };
 
 const KeyName kKeyNames[] = {
-    {"Enter", VTERM_KEY_ENTER}, {"Esc", VTERM_KEY_ESCAPE}, {"Tab", VTERM_KEY_TAB},
-    {"BS", VTERM_KEY_BACKSPACE}, {"Up", VTERM_KEY_UP},     {"Down", VTERM_KEY_DOWN},
+    {"Enter", VTERM_KEY_ENTER},  {"Esc", VTERM_KEY_ESCAPE},  {"Tab", VTERM_KEY_TAB},
+    {"BS", VTERM_KEY_BACKSPACE}, {"Up", VTERM_KEY_UP},       {"Down", VTERM_KEY_DOWN},
     {"Left", VTERM_KEY_LEFT},    {"Right", VTERM_KEY_RIGHT}, {"Home", VTERM_KEY_HOME},
     {"End", VTERM_KEY_END},      {"PgUp", VTERM_KEY_PAGEUP}, {"PgDn", VTERM_KEY_PAGEDOWN},
     {"Ins", VTERM_KEY_INS},      {"Del", VTERM_KEY_DEL},
@@ -136,10 +136,14 @@ const KeyName kKeyNames[] = {
 std::string TakeModifiers(std::string name, int& mod) {
   for (;;) {
     if (name.size() < 3 || name[1] != '-') return name;
-    if (name[0] == 'C') mod |= VTERM_MOD_CTRL;
-    else if (name[0] == 'M') mod |= VTERM_MOD_ALT;
-    else if (name[0] == 'S') mod |= VTERM_MOD_SHIFT;
-    else return name;
+    if (name[0] == 'C')
+      mod |= VTERM_MOD_CTRL;
+    else if (name[0] == 'M')
+      mod |= VTERM_MOD_ALT;
+    else if (name[0] == 'S')
+      mod |= VTERM_MOD_SHIFT;
+    else
+      return name;
     name.erase(0, 2);
   }
 }

@@ -24,14 +24,14 @@ struct SettleTimes {
 };
 
 struct Session {
-  pid_t pid;                   // the program, -1 once reaped
-  int master;                  // our side of the pseudo-terminal
-  VTerm* vt;                   // the emulated terminal
-  VTermScreen* vts;            // its screen
-  bool damaged;                // the screen changed since this was cleared
-  bool hung_up;                // the program closed the terminal
-  BenchClock::time_point born; // just before the program was started
-  Screen shown;                // the screen as the last step left it
+  pid_t pid;                    // the program, -1 once reaped
+  int master;                   // our side of the pseudo-terminal
+  VTerm* vt;                    // the emulated terminal
+  VTermScreen* vts;             // its screen
+  bool damaged;                 // the screen changed since this was cleared
+  bool hung_up;                 // the program closed the terminal
+  BenchClock::time_point born;  // just before the program was started
+  Screen shown;                 // the screen as the last step left it
 };
 
 struct StepResult {
@@ -41,10 +41,10 @@ struct StepResult {
 };
 
 struct RunUsage {
-  bool exited;        // false when the program had to be killed
-  int status;         // wait status
-  double cpu_ms;      // user plus system time of the whole run
-  int64_t max_rss_kb; // peak resident memory
+  bool exited;         // false when the program had to be killed
+  int status;          // wait status
+  double cpu_ms;       // user plus system time of the whole run
+  int64_t max_rss_kb;  // peak resident memory
 };
 
 // Starts argv[0] (an absolute path) in `dir` under a clean environment:

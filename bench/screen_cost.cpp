@@ -6,18 +6,20 @@
 
 namespace {
 
-constexpr int kMove = 4;        // a cursor position sequence
-constexpr int kStyle = 4;       // a change of colours or flags
-constexpr int kErase = 3;       // erase to the end of the line
-constexpr int kScrollAll = 4;   // scroll the whole screen
-constexpr int kScrollBand = 12; // set a scroll region and scroll it
-constexpr int kClear = 4;       // clear the screen
+constexpr int kMove = 4;         // a cursor position sequence
+constexpr int kStyle = 4;        // a change of colours or flags
+constexpr int kErase = 3;        // erase to the end of the line
+constexpr int kScrollAll = 4;    // scroll the whole screen
+constexpr int kScrollBand = 12;  // set a scroll region and scroll it
+constexpr int kClear = 4;        // clear the screen
 
 bool SameLook(const Cell& a, const Cell& b) {
   return a.fg == b.fg && a.bg == b.bg && a.flags == b.flags;
 }
 
-bool IsBlank(uint32_t ch) { return ch == 0 || ch == ' '; }
+bool IsBlank(uint32_t ch) {
+  return ch == 0 || ch == ' ';
+}
 
 bool SameCell(const Cell& a, const Cell& b) {
   bool same_char = a.ch == b.ch || (IsBlank(a.ch) && IsBlank(b.ch));
@@ -32,15 +34,17 @@ int Utf8Length(uint32_t ch) {
 
 struct RowCost {
   int bytes;  // what repainting the row costs
+  int start;  // column of the first write; -1 when nothing is written
   int end;    // column just after the last write; -1 when nothing is written
 };
 
 // Writes each cell of want[0, to) that differs from have.
 RowCost WriteCells(const Cell* want, const Cell* have, int to) {
-  RowCost cost{0, -1};
+  RowCost cost{0, -1, -1};
   const Cell* pen = nullptr;
   for (int c = 0; c < to; ++c) {
     if (SameCell(want[c], have[c])) continue;
+    if (cost.start < 0) cost.start = c;
     cost.bytes += cost.end < 0 ? kMove : std::min(c - cost.end, kMove);
     if (pen != nullptr && !SameLook(*pen, want[c])) cost.bytes += kStyle;
     pen = &want[c];
@@ -73,22 +77,30 @@ RowCost RowBound(const Cell* want, const Cell* have) {
   int bytes = head.bytes + kErase + (head.end < 0 ? kMove : std::min(first - head.end, kMove));
   if (head.end > 0 && !SameLook(want[head.end - 1], want[tail])) bytes += kStyle;
   if (bytes >= plain.bytes) return plain;
-  return {bytes, first};
+  return {bytes, head.start < 0 ? first : head.start, first};
 }
 
 void FillBlank(Cell* row, const Cell& look) {
   for (int c = 0; c < kCols; ++c) row[c] = {0, look.fg, look.bg, look.flags};
 }
 
-// Adds the rows' costs and the cursor's final move to `fixed`.
+// Adds the rows' costs and the cursor's final move to `fixed`. The first
+// write needs no cursor move when it starts where the cursor already is,
+// unless a scroll or clear came first.
 int64_t PlanBytes(const RowCost (&rows)[kRows], int fixed, const Screen& before,
                   const Screen& after) {
   int64_t bytes = fixed;
+  int first_row = -1;
   int last_row = -1;
   for (int r = 0; r < kRows; ++r) {
     bytes += rows[r].bytes;
-    if (rows[r].end >= 0) last_row = r;
+    if (rows[r].end < 0) continue;
+    if (first_row < 0) first_row = r;
+    last_row = r;
   }
+  if (fixed == 0 && first_row >= 0 && first_row == before.cursor_row &&
+      rows[first_row].start == before.cursor_col)
+    bytes -= kMove;
   bool moved;
   if (last_row < 0) {
     moved = after.cursor_row != before.cursor_row || after.cursor_col != before.cursor_col;
@@ -108,7 +120,8 @@ struct RowTable {
 void FillRowTable(const Screen& before, const Screen& after, RowTable& table) {
   Cell blank[kCols];
   for (int r = 0; r < kRows; ++r) {
-    for (int o = 0; o < kRows; ++o) table.from_old[r][o] = RowBound(after.cells[r], before.cells[o]);
+    for (int o = 0; o < kRows; ++o)
+      table.from_old[r][o] = RowBound(after.cells[r], before.cells[o]);
     FillBlank(blank, Cell{});
     RowCost plain = RowBound(after.cells[r], blank);
     FillBlank(blank, after.cells[r][kCols - 1]);
@@ -167,7 +180,9 @@ int64_t BestClear(const Screen& before, const Screen& after) {
 
 }  // namespace
 
-void ClearScreen(Screen& screen) { screen = Screen{}; }
+void ClearScreen(Screen& screen) {
+  screen = Screen{};
+}
 
 int64_t StepBound(const Screen& before, const Screen& after) {
   static RowTable table;  // large; one step is measured at a time

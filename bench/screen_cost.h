@@ -38,6 +38,7 @@ void ClearScreen(Screen& screen);
 //   - each differing cell costs its UTF-8 length;
 //   - each run of differing cells costs 4 to position the cursor, where
 //     runs closer than 4 cells merge and the cells between are rewritten;
+//     the first run costs nothing to reach when it starts at the cursor;
 //   - each change of colours or flags between written cells costs 4;
 //   - a row whose new content ends in blanks of one look may erase them
 //     with an erase-to-end-of-line (3 bytes) instead of writing them;

@@ -1,9 +1,9 @@
+#include "screen_cost.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "screen_cost.h"
 
 namespace {
 
@@ -47,9 +47,10 @@ TEST(StepBound, CostModel) {
       {"nothing changes", Text({"abc"}, 0, 3), Text({"abc"}, 0, 3), 0},
       {"only the cursor moves", Text({"abc"}, 0, 3), Text({"abc"}, 0, 1), 4},
       {"one cell, cursor after it", Text({"abc"}), Text({"abd"}, 0, 3), 5},
+      {"typed at the cursor", Text({"ab"}, 0, 2), Text({"abc"}, 0, 3), 1},
       {"one cell, cursor elsewhere", Text({"abc"}), Text({"abd"}, 5, 0), 9},
-      {"two runs far apart", Text({"a"}), Text({"b         c"}, 0, 11), 10},
-      {"near cells merge into one run", Text({"aaa"}), Text({"bab"}, 0, 3), 7},
+      {"two runs far apart", Text({"a"}, 5, 0), Text({"b         c"}, 0, 11), 10},
+      {"near cells merge into one run", Text({"aaa"}, 5, 0), Text({"bab"}, 0, 3), 7},
       {"shortened line erases its end", Text(row_of_70), Text({"xxxxxxxxxx"}, 0, 10), 7},
       {"whole screen scrolls one row", Text(Numbered(0, kRows)), Text(scrolled, kRows - 1, 3),
        4 + 4 + 3},
@@ -61,7 +62,7 @@ TEST(StepBound, CostModel) {
 }
 
 TEST(StepBound, CountsUtf8LengthAndLookChanges) {
-  Screen before = Text({});
+  Screen before = Text({}, 5, 0);
   Screen after = Text({}, 0, 2);
   after.cells[0][0].ch = 0x2500;  // a box-drawing line: three bytes
   after.cells[0][1].ch = 'a';

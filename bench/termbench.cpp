@@ -23,22 +23,22 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Options {
-  std::string ours;         // our editor's binary; empty to leave it out
-  std::string bare;         // the bare curses program; empty to leave it out
-  std::string only;         // comma-separated program names; empty for all
-  int workload = -1;        // one workload by number, or -1 for all
-  bool dump = false;        // print every step's screen to stderr
+  std::string ours;   // our editor's binary; empty to leave it out
+  std::string bare;   // the bare curses program; empty to leave it out
+  std::string only;   // comma-separated program names; empty for all
+  int workload = -1;  // one workload by number, or -1 for all
+  bool dump = false;  // print every step's screen to stderr
   SettleTimes times = {40, 2000, 5000, 20000};
 };
 
 struct Measure {
-  bool ran = false;       // false when the program was not run on this workload
-  bool exited = true;     // false when it had to be killed
-  int64_t bytes = 0;      // written during the measured steps
-  int64_t bound = 0;      // the changed-cell bound of those steps
-  double first_ms = 0;    // start to the last change of the start-up screen
-  double cpu_ms = 0;      // user plus system time of the run
-  int64_t rss_kb = 0;     // peak resident memory of the run
+  bool ran = false;     // false when the program was not run on this workload
+  bool exited = true;   // false when it had to be killed
+  int64_t bytes = 0;    // written during the measured steps
+  int64_t bound = 0;    // the changed-cell bound of those steps
+  double first_ms = 0;  // start to the last change of the start-up screen
+  double cpu_ms = 0;    // user plus system time of the run
+  int64_t rss_kb = 0;   // peak resident memory of the run
 };
 
 struct Dirs {
@@ -148,7 +148,9 @@ Measure RunWorkload(const Program& program, Workload workload, const Dirs& dirs,
   return measure;
 }
 
-double Ratio(double num, double den) { return den > 0 ? num / den : 0; }
+double Ratio(double num, double den) {
+  return den > 0 ? num / den : 0;
+}
 
 void PrintMeasureRow(const std::string& name, const Measure& m) {
   std::printf("  %-12s %9lld %9lld %6.2f %9.1f %8.1f %8lld%s\n", name.c_str(),
@@ -173,8 +175,8 @@ void PrintMeasures(const std::vector<Program>& programs, const Results& results)
 void PrintComparison(const std::vector<Program>& programs, const Results& results) {
   if (programs.empty() || programs[0].name != "autoedit") return;
   std::printf("\nautoedit against each peer (ours / peer; below 1 is better for ours)\n");
-  std::printf("  %-12s %-18s %11s %8s %8s %8s\n", "peer", "workload", "bytes/bound", "first",
-              "cpu", "rss");
+  std::printf("  %-12s %-18s %11s %8s %8s %8s\n", "peer", "workload", "bytes/bound", "first", "cpu",
+              "rss");
   for (size_t p = 1; p < programs.size(); ++p) {
     for (int w = 0; w < kWorkloadCount; ++w) {
       const Measure& ours = results[0][w];

@@ -6,14 +6,14 @@
 namespace {
 
 const char* const kWords[] = {
-    "the",    "card",    "dealer", "hand",     "player", "stands", "hits",   "on",
-    "soft",   "hard",    "total",  "seventeen", "ace",   "pair",   "split",  "double",
-    "after",  "before",  "each",   "round",    "of",     "a",      "shoe",   "with",
-    "six",    "decks",   "counts", "every",    "value",  "from",   "two",    "to",
-    "ten",    "and",     "face",   "cards",    "as",     "simulation", "runs", "many",
-    "hands",  "until",   "the",    "result",   "settles", "within", "limits", "that",
-    "table",  "rules",   "allow",  "surrender", "insurance", "is",  "never",  "taken",
-    "when",   "strategy", "says",  "so",       "while",  "bets",   "stay",   "flat",
+    "cut",   "card",     "dealer", "hand",      "player",    "stands",     "hits",   "on",
+    "soft",  "hard",     "total",  "seventeen", "ace",       "pair",       "split",  "double",
+    "after", "before",   "each",   "round",     "of",        "a",          "shoe",   "with",
+    "six",   "decks",    "counts", "every",     "value",     "from",       "two",    "to",
+    "ten",   "and",      "face",   "cards",     "as",        "simulation", "runs",   "many",
+    "hands", "until",    "the",    "result",    "settles",   "within",     "limits", "that",
+    "table", "rules",    "allow",  "surrender", "insurance", "is",         "never",  "taken",
+    "when",  "strategy", "says",   "so",        "while",     "bets",       "stay",   "flat",
 };
 constexpr int kWordCount = sizeof kWords / sizeof kWords[0];
 
@@ -45,12 +45,19 @@ std::string NextLine(uint32_t& state, int width, std::string& carry) {
   }
 }
 
-int CountParagraphs(const std::string& text) {
-  int count = 0;
-  for (size_t at = text.find("\r\n\r\n"); at != std::string::npos; at = text.find("\r\n\r\n", at + 4)) {
-    ++count;
+// The first line (from 0) of each paragraph, and in `lines` the number of
+// line ends in the text.
+std::vector<int> ParagraphStarts(const std::string& text, int& lines) {
+  std::vector<int> starts;
+  lines = 0;
+  bool blank_before = true;
+  for (size_t at = 0; at < text.size(); at = text.find("\r\n", at) + 2) {
+    bool blank = text.compare(at, 2, "\r\n") == 0;
+    if (!blank && blank_before) starts.push_back(lines);
+    blank_before = blank;
+    ++lines;
   }
-  return count;
+  return starts;
 }
 
 }  // namespace
@@ -80,8 +87,7 @@ std::string GenerateTyping(int length) {
 
 const char* WorkloadName(Workload workload) {
   static const char* const kNames[kWorkloadCount] = {
-      "start-up and quit", "PgDn x30", "Down x300", "type 400 chars", "end and top",
-      "reformat all",
+      "start-up and quit", "PgDn x30", "Down x300", "type 400 chars", "end and top", "reformat all",
   };
   return kNames[workload];
 }
@@ -155,7 +161,10 @@ Program Nano() {
   return p;
 }
 
-Program Jstar() {
+// jstar formats one paragraph and leaves the cursor where it was, with no
+// key for the next paragraph; working upwards from the last paragraph keeps
+// the line numbers above the cursor those of the original text.
+Program Jstar(const std::vector<int>& starts, int lines) {
   Program p;
   p.name = "jstar";
   p.argv = {"jstar", "Input.dat"};
@@ -166,11 +175,16 @@ Program Jstar() {
   p.type_setup = {"^QC"};
   p.end_of_text = "^QC";
   p.top_of_text = "^QR";
-  p.reformat_setup = {"^KB", "^QC", "^KK", "^QR"};
-  p.reformat = {"^B"};
+  p.reformat_setup = {"^QC"};
+  int line = lines;
+  for (size_t k = starts.size(); k-- > 0;) {
+    std::string step;
+    for (; line > starts[k]; --line) step += "<Up>";
+    p.reformat.push_back(step + "^B");
+  }
   p.quit = {"^KQ"};
   p.quit_changed = {"^KQ", "y"};
-  p.note = "WordStar keys; the whole text marked as a block (unmeasured), then ^B formats it";
+  p.note = "WordStar keys; no whole-text format: from the end, Up to each paragraph and ^B";
   return p;
 }
 
@@ -189,14 +203,18 @@ Program Mg(int paragraphs) {
   p.reformat.assign(static_cast<size_t>(paragraphs), "<M-q><M-}>");
   p.quit = {"^X^C"};
   p.quit_changed = {"^X^C", "n", "yes<Enter>"};
-  p.note = "no whole-text fill: M-q then M-} once per paragraph, each a step";
+  p.note =
+      "no whole-text fill: M-q then M-} per paragraph, each a step; no CR LF mode: shows ^M "
+      "and fills it into the words";
   return p;
 }
 
 }  // namespace
 
 std::vector<Program> PeerPrograms() {
-  return {Nano(), Jstar(), Mg(CountParagraphs(GenerateText())), Vim()};
+  int lines = 0;
+  std::vector<int> starts = ParagraphStarts(GenerateText(), lines);
+  return {Nano(), Jstar(starts, lines), Mg(static_cast<int>(starts.size())), Vim()};
 }
 
 Script BuildScript(const Program& program, Workload workload) {
@@ -216,7 +234,8 @@ Script BuildScript(const Program& program, Workload workload) {
       script.setup = program.type_setup;
       for (char ch : GenerateTyping(400)) script.measured.push_back(std::string(1, ch));
       script.quit = program.quit_changed;
-      if (!program.leave_typing.empty()) script.quit.insert(script.quit.begin(), program.leave_typing);
+      if (!program.leave_typing.empty())
+        script.quit.insert(script.quit.begin(), program.leave_typing);
       break;
     case kEndTop:
       script.measured = {program.end_of_text, program.top_of_text};

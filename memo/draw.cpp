@@ -8,8 +8,12 @@
 
 namespace {
 
-int WindowWidth(const MemoState& s) { return s.WinRight - s.WinLeft + 1; }
-int WindowHeight(const MemoState& s) { return s.WinBottom - s.WinTop + 1; }
+int WindowWidth(const MemoState& s) {
+  return s.WinRight - s.WinLeft + 1;
+}
+int WindowHeight(const MemoState& s) {
+  return s.WinBottom - s.WinTop + 1;
+}
 
 // Draws s as the window row at screen row `row`, shifted by ColOffset.
 //
@@ -62,7 +66,9 @@ void DrawRow(EditSession& e, const LineString& s, int16_t line) {
   DrawRowAt(e, s, e.State->WinTop + (line - e.State->TopLine));
 }
 
-void DrawCurrentLine(EditSession& e) { DrawRow(e, e.LineBuf, e.State->CurLine); }
+void DrawCurrentLine(EditSession& e) {
+  DrawRow(e, e.LineBuf, e.State->CurLine);
+}
 
 void DrawWindow(EditSession& e) {
   const MemoState& st = *e.State;

@@ -22,8 +22,12 @@ struct Loop {
   KeyCode LastKey;        // the last keystroke read; CmdChar types its low byte
 };
 
-int Height(const MemoState& s) { return s.WinBottom - s.WinTop + 1; }
-int Len(const EditSession& e) { return e.LineBuf.Len(); }
+int Height(const MemoState& s) {
+  return s.WinBottom - s.WinTop + 1;
+}
+int Len(const EditSession& e) {
+  return e.LineBuf.Len();
+}
 
 // Column behind the last character, held to the width of a column number.
 uint8_t EndCol(const EditSession& e) {
@@ -36,7 +40,9 @@ int16_t ClampLine(const MemoState& s, int line) {
   return static_cast<int16_t>(line > s.LineCount ? s.LineCount : line);
 }
 
-void GoTo(EditSession& e, int line) { GoToLine(e, ClampLine(*e.State, line), true); }
+void GoTo(EditSession& e, int line) {
+  GoToLine(e, ClampLine(*e.State, line), true);
+}
 
 // Room test without a report, for growth that is left out when it fails.
 bool HasRoom(const EditSession& e, int32_t n) {
@@ -271,14 +277,22 @@ void RunCommand(Loop& l, uint8_t cmd) {
   EditSession& e = l.E;
   MemoState& s = *e.State;
   switch (cmd) {
-    case CmdChar: TypeChar(e, KeyChar(l.LastKey)); break;
-    case CmdNewLine: NewLine(e); break;
+    case CmdChar:
+      TypeChar(e, KeyChar(l.LastKey));
+      break;
+    case CmdNewLine:
+      NewLine(e);
+      break;
     case CmdRestoreLine:
       e.LineBuf = e.SavedLine;
       s.CurCol = e.RestoreCol;
       break;
-    case CmdLineStart: s.CurCol = 1; break;
-    case CmdLineEnd: s.CurCol = EndCol(e); break;
+    case CmdLineStart:
+      s.CurCol = 1;
+      break;
+    case CmdLineEnd:
+      s.CurCol = EndCol(e);
+      break;
     case CmdLeft:
       if (s.CurCol > 1) --s.CurCol;
       break;
@@ -291,22 +305,48 @@ void RunCommand(Loop& l, uint8_t cmd) {
     case CmdDown:
       if (s.CurLine < s.LineCount) GoTo(e, s.CurLine + 1);
       break;
-    case CmdScrollUp: ScrollUpCmd(e); break;
-    case CmdScrollDown: ScrollDownCmd(e); break;
-    case CmdPageUp: PageUp(e); break;
-    case CmdPageDown: PageDown(e); break;
-    case CmdWindowTop: GoTo(e, s.TopLine); break;
-    case CmdWindowBottom: GoTo(e, s.TopLine + Height(s) - 1); break;
-    case CmdTextTop: GoToTop(e); break;
-    case CmdTextEnd: TextEnd(e); break;
-    case CmdWordLeft: WordLeft(e); break;
-    case CmdWordRight: WordRight(e); break;
-    case CmdDeleteLeft: DeleteLeft(e); break;
-    case CmdDeleteChar: DeleteChar(e); break;
+    case CmdScrollUp:
+      ScrollUpCmd(e);
+      break;
+    case CmdScrollDown:
+      ScrollDownCmd(e);
+      break;
+    case CmdPageUp:
+      PageUp(e);
+      break;
+    case CmdPageDown:
+      PageDown(e);
+      break;
+    case CmdWindowTop:
+      GoTo(e, s.TopLine);
+      break;
+    case CmdWindowBottom:
+      GoTo(e, s.TopLine + Height(s) - 1);
+      break;
+    case CmdTextTop:
+      GoToTop(e);
+      break;
+    case CmdTextEnd:
+      TextEnd(e);
+      break;
+    case CmdWordLeft:
+      WordLeft(e);
+      break;
+    case CmdWordRight:
+      WordRight(e);
+      break;
+    case CmdDeleteLeft:
+      DeleteLeft(e);
+      break;
+    case CmdDeleteChar:
+      DeleteChar(e);
+      break;
     case CmdDeleteToEnd:
       if (Len(e) >= s.CurCol) e.LineBuf.SetLen(static_cast<uint8_t>(s.CurCol - 1));
       break;
-    case CmdDeleteLine: DeleteLine(e); break;
+    case CmdDeleteLine:
+      DeleteLine(e);
+      break;
     case CmdDeleteWord:
       if (s.CurCol <= Len(e)) {
         DeleteWord(e);
@@ -314,10 +354,18 @@ void RunCommand(Loop& l, uint8_t cmd) {
         JoinNextLine(e);
       }
       break;
-    case CmdTab: Tab(e); break;
-    case CmdInsertToggle: ToggleInsert(e); break;
-    case CmdIndentToggle: s.AutoIndent = !s.AutoIndent; break;
-    case CmdWrapToggle: s.WordWrap = !s.WordWrap; break;
+    case CmdTab:
+      Tab(e);
+      break;
+    case CmdInsertToggle:
+      ToggleInsert(e);
+      break;
+    case CmdIndentToggle:
+      s.AutoIndent = !s.AutoIndent;
+      break;
+    case CmdWrapToggle:
+      s.WordWrap = !s.WordWrap;
+      break;
     case CmdReformat:
       ReformatParagraph(e);
       CheckLineLimit(e);
@@ -329,7 +377,8 @@ void RunCommand(Loop& l, uint8_t cmd) {
     case CmdHelp:
       if (MemoHelpHook) MemoHelpHook(6, s, s.HelpIndex);
       break;
-    default: break;  // CmdNone, CmdMouse and the numbers without a meaning
+    default:
+      break;  // CmdNone, CmdMouse and the numbers without a meaning
   }
 }
 

@@ -50,11 +50,16 @@ void MemoShowStatus(MemoState& state) {
 
 const char* MemoErrorText(uint16_t error) {
   switch (error) {
-    case 1: return "Edit buffer is full";
-    case 2: return "Line too long, carriage return inserted";
-    case 3: return "Limit on number of lines has been reached";
-    case 4: return "Limit on number of lines has been exceeded";
-    default: return "Unknown error";
+    case 1:
+      return "Edit buffer is full";
+    case 2:
+      return "Line too long, carriage return inserted";
+    case 3:
+      return "Limit on number of lines has been reached";
+    case 4:
+      return "Limit on number of lines has been exceeded";
+    default:
+      return "Unknown error";
   }
 }
 

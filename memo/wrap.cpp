@@ -159,6 +159,10 @@ void ReformatAll(EditSession& e) {
   if (st.EofPos == 1) return;
   GoToTop(e);
   while (st.CurLine < st.LineCount) ReformatParagraph(e);
+  // The run can reach the last line by stepping over an empty line, or start
+  // on it in a text of one line; a last line past the margin still needs its
+  // wrap.
+  if (e.LineBuf.Len() > st.Margin) ReformatParagraph(e);
 }
 
 void DeleteWord(EditSession& e) {
@@ -185,8 +189,9 @@ void JoinNextLine(EditSession& e) {
     if (LineLength(e, next) > 0 && BufAt(st, LineStart(e, next)) == LF) return;
   }
   if (!RoomFor(e, col - len)) return;
-  if (col - 1 > len) InsertChars(e.LineBuf, static_cast<uint8_t>(len + 1), Blank,
-                                 static_cast<uint8_t>(col - 1 - len));
+  if (col - 1 > len)
+    InsertChars(e.LineBuf, static_cast<uint8_t>(len + 1), Blank,
+                static_cast<uint8_t>(col - 1 - len));
   StoreLine(e, false);
   JoinWithPrevious(e, static_cast<int16_t>(st.CurLine + 1));
   FetchLine(e, st.CurLine, true);

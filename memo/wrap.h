@@ -36,4 +36,6 @@ void DeleteChars(LineString& s, uint8_t col, uint8_t count);
 uint8_t CharAt(const LineString& s, int col);
 // A CR directly followed by an LF inside a line would become a line end the
 // next time the text is measured, so no edit may bring the two together.
-constexpr bool FormsLineEnd(uint8_t left, uint8_t right) { return left == CR && right == LF; }
+constexpr bool FormsLineEnd(uint8_t left, uint8_t right) {
+  return left == CR && right == LF;
+}

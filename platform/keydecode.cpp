@@ -114,8 +114,8 @@ struct SeqEntry {
   KeyCode Key;
 };
 
-constexpr size_t TerminalMax = 64;   // sequences from the terminal description
-constexpr size_t BuiltInMax = 320;   // generated and fixed sequences
+constexpr size_t TerminalMax = 64;  // sequences from the terminal description
+constexpr size_t BuiltInMax = 320;  // generated and fixed sequences
 
 struct DecoderState {
   SeqEntry Terminal[TerminalMax];
@@ -230,12 +230,22 @@ SeqMatch MatchSequence(const uint8_t* bytes, size_t count) {
 }
 
 constexpr KeyDecoded NeedMore{0, false, 0};
-constexpr KeyDecoded Key(uint8_t used, KeyCode key) { return {used, true, key}; }
-constexpr KeyDecoded Drop(uint8_t used) { return {used, false, 0}; }
-constexpr uint8_t Used(size_t n) { return static_cast<uint8_t>(n > 255 ? 255 : n); }
+constexpr KeyDecoded Key(uint8_t used, KeyCode key) {
+  return {used, true, key};
+}
+constexpr KeyDecoded Drop(uint8_t used) {
+  return {used, false, 0};
+}
+constexpr uint8_t Used(size_t n) {
+  return static_cast<uint8_t>(n > 255 ? 255 : n);
+}
 
-bool IsLetter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+bool IsLetter(uint8_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsDigit(uint8_t c) {
+  return c >= '0' && c <= '9';
+}
 
 // Alt with a letter or digit: the PC gives the key's scan code and no character.
 KeyCode AltOf(uint8_t c) {
@@ -302,9 +312,10 @@ KeyDecoded MetaByte(uint8_t c) {
 
 KeyDecoded DecodeUtf8(const uint8_t* b, size_t count, bool final) {
   const uint8_t lead = b[0];
-  size_t len = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-               : lead >= 0xF0 && lead <= 0xF4                                   ? 4
-                                                                                : 0;
+  size_t len = lead >= 0xC2 && lead <= 0xDF   ? 2
+               : lead >= 0xE0 && lead <= 0xEF ? 3
+               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                              : 0;
   if (len == 0) return MetaByte(lead);
   size_t have = count < len ? count : len;
   for (size_t i = 1; i < have; i++) {

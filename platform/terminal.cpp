@@ -42,14 +42,15 @@ constexpr short PairUntried = 0, PairFailed = -1;
 struct TerminalState {
   bool Active;
   bool Utf8;
-  bool Colour;     // the terminal has at least 8 colours
-  bool Colours16;  // and bright colours of its own
-  bool Blink;      // it can blink
+  bool Colour;              // the terminal has at least 8 colours
+  bool Colours16;           // and bright colours of its own
+  bool Blink;               // it can blink
   const char* CursorStyle;  // Ss, or nullptr
   const char* CursorReset;  // Se, or nullptr
   bool StyleSent;
-  int LastShape;   // the CursorShape shown, -1 before the first flush
-  int OutFd;       // curses writes here (a copy of standard output)
+  int LastShape;  // the CursorShape shown, -1 before the first flush
+  int OutFd;      // curses writes here (a copy of standard output)
+  SCREEN* Screen;
   short Pairs[16][8];  // colour pair of each PC foreground and background
   short NextPair;
   uint32_t Shadow[MaxCells];  // what the curses screen holds, as Ch | Attrib << 8
@@ -74,6 +75,20 @@ void Fail(const char* what, const char* term) {
     std::fprintf(stderr, "%s: %s '%s'\n", program_invocation_short_name, what, term);
   } else {
     std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, what);
+  }
+}
+
+// Writes a terminal string straight to the terminal. Callers send it only
+// where curses' own output buffer is empty (after a refresh), to keep order.
+void Send(const char* s) {
+  if (s == nullptr) return;
+  size_t n = std::strlen(s);
+  while (n > 0) {
+    ssize_t w = write(Term.OutFd, s, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;
+    s += w;
+    n -= static_cast<size_t>(w);
   }
 }
 
@@ -162,27 +177,87 @@ void MonoAttr(Attr a, attr_t& attrs) {
 // characters, double and mixed lines drawn single.
 const cchar_t* LineDrawing(uint8_t b) {
   switch (b) {
-    case 0xB3: case 0xBA: return WACS_VLINE;
-    case 0xC4: case 0xCD: return WACS_HLINE;
-    case 0xB4: case 0xB5: case 0xB6: case 0xB9: return WACS_RTEE;
-    case 0xC3: case 0xC6: case 0xC7: case 0xCC: return WACS_LTEE;
-    case 0xC1: case 0xCA: case 0xCF: case 0xD0: return WACS_BTEE;
-    case 0xC2: case 0xCB: case 0xD1: case 0xD2: return WACS_TTEE;
-    case 0xC5: case 0xCE: case 0xD7: case 0xD8: return WACS_PLUS;
-    case 0xB7: case 0xB8: case 0xBB: case 0xBF: return WACS_URCORNER;
-    case 0xBC: case 0xBD: case 0xBE: case 0xD9: return WACS_LRCORNER;
-    case 0xC0: case 0xC8: case 0xD3: case 0xD4: return WACS_LLCORNER;
-    case 0xC9: case 0xD5: case 0xD6: case 0xDA: return WACS_ULCORNER;
-    case 0xB0: case 0xB1: case 0xB2: return WACS_CKBOARD;
-    case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF: return WACS_BLOCK;
-    case 0x18: case 0x1E: return WACS_UARROW;
-    case 0x19: case 0x1F: return WACS_DARROW;
-    case 0x1A: case 0x10: return WACS_RARROW;
-    case 0x1B: case 0x11: return WACS_LARROW;
-    case 0x04: return WACS_DIAMOND;
-    case 0xF8: return WACS_DEGREE;
-    case 0xF1: return WACS_PLMINUS;
-    default: return nullptr;
+    case 0xB3:
+    case 0xBA:
+      return WACS_VLINE;
+    case 0xC4:
+    case 0xCD:
+      return WACS_HLINE;
+    case 0xB4:
+    case 0xB5:
+    case 0xB6:
+    case 0xB9:
+      return WACS_RTEE;
+    case 0xC3:
+    case 0xC6:
+    case 0xC7:
+    case 0xCC:
+      return WACS_LTEE;
+    case 0xC1:
+    case 0xCA:
+    case 0xCF:
+    case 0xD0:
+      return WACS_BTEE;
+    case 0xC2:
+    case 0xCB:
+    case 0xD1:
+    case 0xD2:
+      return WACS_TTEE;
+    case 0xC5:
+    case 0xCE:
+    case 0xD7:
+    case 0xD8:
+      return WACS_PLUS;
+    case 0xB7:
+    case 0xB8:
+    case 0xBB:
+    case 0xBF:
+      return WACS_URCORNER;
+    case 0xBC:
+    case 0xBD:
+    case 0xBE:
+    case 0xD9:
+      return WACS_LRCORNER;
+    case 0xC0:
+    case 0xC8:
+    case 0xD3:
+    case 0xD4:
+      return WACS_LLCORNER;
+    case 0xC9:
+    case 0xD5:
+    case 0xD6:
+    case 0xDA:
+      return WACS_ULCORNER;
+    case 0xB0:
+    case 0xB1:
+    case 0xB2:
+      return WACS_CKBOARD;
+    case 0xDB:
+    case 0xDC:
+    case 0xDD:
+    case 0xDE:
+    case 0xDF:
+      return WACS_BLOCK;
+    case 0x18:
+    case 0x1E:
+      return WACS_UARROW;
+    case 0x19:
+    case 0x1F:
+      return WACS_DARROW;
+    case 0x1A:
+    case 0x10:
+      return WACS_RARROW;
+    case 0x1B:
+    case 0x11:
+      return WACS_LARROW;
+    case 0x04:
+      return WACS_DIAMOND;
+    case 0xF8:
+      return WACS_DEGREE;
+    case 0xF1:
+      return WACS_PLMINUS;
+    default:
+      return nullptr;
   }
 }
 
@@ -275,18 +350,19 @@ void ApplyScrolls(int rows, int cols) {
   }
 }
 
-void ShowCursor() {
+// Shows or hides the cursor for the model's shape. Returns the cursor
+// style to send once curses has flushed, or -1 for none.
+int ShowCursor() {
   const int shape = static_cast<int>(GetCursorShape());
+  int style = -1;
   if (shape != Term.LastShape) {
     if (shape == static_cast<int>(CursorShape::Hidden)) {
       curs_set(0);
     } else if (Term.CursorStyle != nullptr) {
       curs_set(1);
-      const int style = shape == static_cast<int>(CursorShape::Normal)   ? StyleSteadyUnderline
-                        : shape == static_cast<int>(CursorShape::Insert) ? StyleSteadyBar
-                                                                         : StyleSteadyBlock;
-      putp(tiparm(Term.CursorStyle, style));
-      Term.StyleSent = true;
+      style = shape == static_cast<int>(CursorShape::Normal)   ? StyleSteadyUnderline
+              : shape == static_cast<int>(CursorShape::Insert) ? StyleSteadyBar
+                                                               : StyleSteadyBlock;
     } else {
       curs_set(shape == static_cast<int>(CursorShape::Normal) ? 1 : 2);
     }
@@ -296,6 +372,7 @@ void ShowCursor() {
   getmaxyx(stdscr, rows, cols);
   int r = CursorRow() - 1, c = CursorCol() - 1;
   wmove(stdscr, r < rows ? r : rows - 1, c < cols ? c : cols - 1);
+  return style;
 }
 
 void Flush() {
@@ -317,8 +394,12 @@ void Flush() {
       s = v;
     }
   }
-  ShowCursor();
+  const int style = ShowCursor();
   wrefresh(stdscr);
+  if (style >= 0) {
+    Send(tiparm(Term.CursorStyle, style));
+    Term.StyleSent = true;
+  }
 }
 
 // ---- Keys.
@@ -409,7 +490,8 @@ void AppendRestore(const char* s) {
 }
 
 // What a crash writes to the terminal: normal attributes, the whole screen
-// as scrolling region, a normal cursor at the bottom left.
+// as scrolling region, a normal cursor at the bottom left. Nothing scrolls:
+// the last screen stays.
 void PrepareRestore(int rows) {
   Term.RestoreLen = 0;
   AppendRestore(Capability("sgr0"));
@@ -417,7 +499,6 @@ void PrepareRestore(int rows) {
   AppendRestore(Capability("cnorm"));
   AppendRestore(Term.CursorReset);
   if (const char* cup = Capability("cup")) AppendRestore(tiparm(cup, rows - 1, 0));
-  AppendRestore("\r\n");
 }
 
 constexpr int FatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
@@ -432,15 +513,16 @@ void OnFatalSignal(int sig) {
   raise(sig);
 }
 
-void AtExit() { TerminalStop(); }
+void AtExit() {
+  TerminalStop();
+}
 
-// newterm queues the switch to the alternate screen in curses' own output
-// buffer. Emptying the capability afterwards keeps endwin from sending the
-// switch back; the queued bytes are flushed to /dev/null instead of the
-// terminal, and the next refresh redraws from a cleared screen.
-void DiscardAlternateScreen(int rows) {
-  enter_ca_mode = nullptr;
-  exit_ca_mode = nullptr;
+// Keeps curses off the alternate screen. newterm has already queued the
+// switch to it in curses' own output buffer: that buffer is flushed to
+// /dev/null instead of the terminal, and the next refresh starts from a
+// cleared screen. endwin would send the switch back, so TerminalStop
+// restores the terminal without it.
+void AvoidAlternateScreen(int rows) {
   int keep = dup(Term.OutFd);
   int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (keep >= 0 && null >= 0) {
@@ -451,7 +533,7 @@ void DiscardAlternateScreen(int rows) {
   if (keep >= 0) close(keep);
   if (null >= 0) close(null);
   clearok(curscr, TRUE);
-  if (change_scroll_region != nullptr) putp(tiparm(change_scroll_region, 0, rows - 1));
+  if (const char* csr = Capability("csr")) Send(tiparm(csr, 0, rows - 1));
 }
 
 void StartColours() {
@@ -467,16 +549,27 @@ void StartColours() {
 
 bool TerminalStart() {
   if (Term.Active) return true;
+  if (Term.Screen != nullptr) {
+    // Started before and stopped: take the terminal back and repaint.
+    reset_prog_mode();
+    clearok(curscr, TRUE);
+    InvalidateShadow();
+    Term.LastShape = -1;
+    Term.Active = true;
+    SetKeyBackend(&TerminalKeys);
+    return true;
+  }
   setlocale(LC_ALL, "");
   if (!CheckEnvironment()) return false;
   Term.HaveSavedModes = tcgetattr(STDIN_FILENO, &Term.SavedModes) == 0;
   Term.OutFd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
   FILE* out = Term.OutFd >= 0 ? fdopen(Term.OutFd, "w") : nullptr;
-  if (out == nullptr || newterm(std::getenv("TERM"), out, stdin) == nullptr) {
+  Term.Screen = out != nullptr ? newterm(std::getenv("TERM"), out, stdin) : nullptr;
+  if (Term.Screen == nullptr) {
     Fail("cannot start the terminal", nullptr);
     return false;
   }
-  DiscardAlternateScreen(LINES);
+  AvoidAlternateScreen(LINES);
   raw();
   noecho();
   nonl();
@@ -513,11 +606,17 @@ bool TerminalStart() {
   return true;
 }
 
+// Not endwin: it would leave the alternate screen the terminal never
+// entered, and blank the bottom row. The cursor stays where the model has it,
+// behind the program's last message.
 void TerminalStop() {
   if (!Term.Active) return;
-  Flush();
-  if (Term.StyleSent) putp(Term.CursorReset != nullptr ? Term.CursorReset : "\x1b[0 q");
-  curs_set(1);
-  endwin();
+  if (!Term.HungUp) {  // after a hangup nobody is there to see it
+    Flush();
+    Send(Capability("sgr0"));
+    if (Term.StyleSent) Send(Term.CursorReset != nullptr ? Term.CursorReset : "\x1b[0 q");
+    Send(Capability("cnorm"));
+  }
+  reset_shell_mode();
   Term.Active = false;
 }

@@ -8,9 +8,14 @@
 //   row 4      "Key hhhh n=c": the last key code and how many keys came
 //   rows 8-14  pop-up window " DEMO ", single frame, shadow
 //   rows 17-21 a band that "s" scrolls up by one row
+//   rows 22-23 after "p": one "x" in every attribute without blink,
+//              fg + 16 * bg at row 22 + bg / 4, column 1 + (bg % 4) * 16 + fg
+//   last row   "Esc Esc ends the demo" in black on light grey
 //
-// Keys: b, i, n, h set the cursor block, insert, normal, hidden; s scrolls.
+// Keys: b, i, n, h set the cursor block, insert, normal, hidden; s scrolls;
+// p shows every attribute; A aborts, as a crash would end it.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/keyboard.h"
@@ -41,6 +46,9 @@ void DrawStatic() {
     col = static_cast<uint8_t>(col + 3);
   }
 
+  FastWrite(std::string(cols, ' '), ScreenRows(), 1, 0x70);
+  FastWrite(" Esc Esc ends the demo", ScreenRows(), 1, 0x70);
+
   for (uint8_t r = BandTop; r <= BandBottom; r++) {
     FastWrite("Line " + std::to_string(r - BandTop + 1), r, 1, 0x1B);
   }
@@ -53,6 +61,15 @@ bool ShowPopup() {
   if (!DisplayWindow(w)) return false;
   WriteText("Inside the window");
   return true;
+}
+
+void ShowAllAttributes() {
+  for (int bg = 0; bg < 8; bg++) {
+    for (int fg = 0; fg < 16; fg++) {
+      FastWrite("x", static_cast<uint8_t>(22 + bg / 4),
+                static_cast<uint8_t>(1 + (bg % 4) * 16 + fg), static_cast<Attr>(fg | bg << 4));
+    }
+  }
 }
 
 void ShowKey(KeyCode k, unsigned count) {
@@ -79,15 +96,29 @@ int main() {
     if (k == 0x011B && last == 0x011B) break;
     last = k;
     switch (KeyChar(k)) {
-      case 'b': SetCursorShape(CursorShape::Block); break;
-      case 'i': SetCursorShape(CursorShape::Insert); break;
-      case 'n': SetCursorShape(CursorShape::Normal); break;
-      case 'h': SetCursorShape(CursorShape::Hidden); break;
+      case 'b':
+        SetCursorShape(CursorShape::Block);
+        break;
+      case 'i':
+        SetCursorShape(CursorShape::Insert);
+        break;
+      case 'n':
+        SetCursorShape(CursorShape::Normal);
+        break;
+      case 'h':
+        SetCursorShape(CursorShape::Hidden);
+        break;
+      case 'p':
+        ShowAllAttributes();
+        break;
+      case 'A':
+        std::abort();
       case 's':
         ScrollUp(1, BandTop, ScreenCols(), BandBottom, 1);
         FastWrite("Line " + std::to_string(++lines), BandBottom, 1, 0x1B);
         break;
-      default: break;
+      default:
+        break;
     }
   }
   FastWrite(" Demo finished", 1, 1, 0x1F);

@@ -62,7 +62,37 @@ struct Run {
 };
 Run R;
 
+// Prints bytes with the control bytes and those above 126 as \xHH.
+void PrintEscaped(const uint8_t* b, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    if (b[i] < 32 || b[i] > 126) {
+      std::fprintf(stderr, "\\x%02X", b[i]);
+    } else {
+      std::fputc(b[i], stderr);
+    }
+  }
+  std::fputc('\n', stderr);
+}
+
+// The text and the window as they stand, for finding out what went wrong.
+void PrintState() {
+  const MemoState& s = R.St;
+  std::fputs("text: ", stderr);
+  PrintEscaped(s.Buffer, s.EofPos - 1u);
+  if (R.Session != nullptr) {
+    std::fputs("LineBuf: ", stderr);
+    PrintEscaped(R.Session->LineBuf.S + 1, R.Session->LineBuf.Len());
+  }
+  for (uint8_t row = s.WinTop; row <= s.WinBottom; ++row) {
+    uint8_t cells[256];
+    for (uint8_t c = s.WinLeft; c <= s.WinRight; ++c) cells[c - s.WinLeft] = ScreenCell(row, c).Ch;
+    std::fprintf(stderr, "row %2u: ", row);
+    PrintEscaped(cells, s.WinRight - s.WinLeft + 1u);
+  }
+}
+
 [[noreturn]] void Fail(const char* why, uint8_t cmd) {
+  PrintState();
   std::fprintf(stderr,
                "memo check failed: %s after %s (line %d of %d, column %u, top %d, EofPos %u of "
                "%u, MaxLines %d)\n",
@@ -122,6 +152,7 @@ uint32_t TextContent(const MemoState& s, const EditSession& e, uint8_t* out) {
 void AfterCommand(const MemoState& s, const EditSession& e, uint8_t cmd) {
   ++Counts.Commands;
   R.Session = &e;
+  if (getenv("H7TRACE")) { fprintf(stderr, "%s: line %d col %u eof %u lc %d top %d | ", CmdName(cmd), s.CurLine, s.CurCol, s.EofPos, s.LineCount, s.TopLine); PrintEscaped(s.Buffer, s.EofPos - 1u); fprintf(stderr, "   LineBuf: "); PrintEscaped(e.LineBuf.S + 1, e.LineBuf.Len()); }
   if (const char* why = CheckInvariants(s, &e)) Fail(why, cmd);
   if (s.EofPos + 2u > s.BufSize) Fail("text past BufSize - 2", cmd);
   if (s.CurLine < s.TopLine || s.CurLine > s.TopLine + (s.WinBottom - s.WinTop)) {
@@ -158,7 +189,8 @@ bool ShowsByte(const MemoState& s, uint8_t row, uint8_t col, uint8_t b) {
 
 // Runs after the view step of every pass: the window must show the text
 // from TopLine and ColOffset, the current line from LineBuf, and the cursor
-// must stand on its cell. EofPos is shifted by the pending change here.
+// must stand on its cell. EofPos includes the current line's pending change
+// here.
 void StatusHook(MemoState& s) {
   MemoShowStatus(s);
   const EditSession* e = R.Session;
@@ -174,8 +206,13 @@ void StatusHook(MemoState& s) {
       CursorRow() != s.WinTop + (s.CurLine - s.TopLine)) {
     Fail("screen cursor not on the cursor's cell", CmdNone);
   }
-  const int pending = e == nullptr ? 0 : e->LineBuf.Len() - e->SavedLine.Len();
-  const uint32_t eof = static_cast<uint32_t>(s.EofPos - pending);
+  // The text holds no 26 of its own, so the first one after TopPos ends it.
+  const void* end26 = memchr(s.Buffer + s.TopPos - 1, EndOfText, s.BufSize - s.TopPos + 1u);
+  if (end26 == nullptr) Fail("no end of text after TopPos", CmdNone);
+  const uint32_t eof = static_cast<uint32_t>(static_cast<const uint8_t*>(end26) - s.Buffer) + 1;
+  if (e != nullptr && s.EofPos != eof + e->LineBuf.Len() - e->SavedLine.Len()) {
+    Fail("status hook sees EofPos without the current line's pending change", CmdNone);
+  }
   uint32_t pos = s.TopPos;
   for (int r = 0; r < height; ++r) {
     const int n = s.TopLine + r;
@@ -200,14 +237,20 @@ void StatusHook(MemoState& s) {
     for (int c = 1; c <= width; ++c) {
       const uint32_t from = s.ColOffset + static_cast<uint32_t>(c);
       const uint8_t b = from <= len ? text[from - 1] : Blank;
-      if (!ShowsByte(s, row, static_cast<uint8_t>(s.WinLeft + c - 1), b)) {
-        Fail("window cell differs from the text", CmdNone);
+      const uint8_t col = static_cast<uint8_t>(s.WinLeft + c - 1);
+      if (!ShowsByte(s, row, col, b)) {
+        static char why[96];
+        const Cell got = ScreenCell(row, col);
+        std::snprintf(why, sizeof why, "window cell (%u, %u) shows %u/%02X instead of byte %u", row,
+                      col, got.Ch, got.Attrib, b);
+        Fail(why, CmdNone);
       }
     }
   }
 }
 
 void ErrorHook(MemoState& s, uint16_t error) {
+  if (getenv("H7TRACE")) fprintf(stderr, "error %u\n", error);
   ++Counts.Errors[error >= 1 && error <= 4 ? error : 0];
   // MemoShowError empties the type-ahead and waits for one more key; with no
   // keys left that wait would only use up the keyboard's Esc.

@@ -2,9 +2,12 @@
 // terminal, keys by name from the terminal description of the chosen TERM.
 #include "harness/harness.h"
 
-// vterm.h first: term.h defines capability names (bell, ...) as macros.
+// vterm.h before term.h, which defines capability names such as bell as
+// macros that would rename vterm's callback fields.
+// clang-format off
 #include <vterm.h>
-// (separate block so the order stays)
+// clang-format on
+
 #include <curses.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,6 +16,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <term.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,10 +47,10 @@ struct NamedCap {
   const char* Cap;
 };
 constexpr NamedCap NamedCaps[] = {
-    {"F1", "kf1"},    {"F2", "kf2"},     {"F3", "kf3"},   {"F4", "kf4"},   {"F5", "kf5"},
-    {"F6", "kf6"},    {"F7", "kf7"},     {"F8", "kf8"},   {"F9", "kf9"},   {"F10", "kf10"},
-    {"F11", "kf11"},  {"F12", "kf12"},   {"Home", "khome"}, {"End", "kend"}, {"PgUp", "kpp"},
-    {"PgDn", "knp"},  {"Ins", "kich1"},  {"Del", "kdch1"}, {"Up", "kcuu1"}, {"Down", "kcud1"},
+    {"F1", "kf1"},     {"F2", "kf2"},      {"F3", "kf3"},     {"F4", "kf4"},   {"F5", "kf5"},
+    {"F6", "kf6"},     {"F7", "kf7"},      {"F8", "kf8"},     {"F9", "kf9"},   {"F10", "kf10"},
+    {"F11", "kf11"},   {"F12", "kf12"},    {"Home", "khome"}, {"End", "kend"}, {"PgUp", "kpp"},
+    {"PgDn", "knp"},   {"Ins", "kich1"},   {"Del", "kdch1"},  {"Up", "kcuu1"}, {"Down", "kcud1"},
     {"Left", "kcub1"}, {"Right", "kcuf1"}, {"BS", "kbs"},
 };
 
@@ -56,10 +60,10 @@ struct NamedBytes {
   const char* Bytes;
 };
 constexpr NamedBytes FixedKeys[] = {
-    {"Esc", "\x1b"},          {"Enter", "\r"},          {"Tab", "\t"},
-    {"C-Left", "\x1b[1;5D"},  {"C-Right", "\x1b[1;5C"}, {"C-Home", "\x1b[1;5H"},
-    {"C-End", "\x1b[1;5F"},   {"C-PgUp", "\x1b[5;5~"},  {"C-PgDn", "\x1b[6;5~"},
-    {"C-F2", "\x1b[1;5Q"},    {"A-F2", "\x1b[1;3Q"},
+    {"Esc", "\x1b"},         {"Enter", "\r"},          {"Tab", "\t"},
+    {"C-Left", "\x1b[1;5D"}, {"C-Right", "\x1b[1;5C"}, {"C-Home", "\x1b[1;5H"},
+    {"C-End", "\x1b[1;5F"},  {"C-PgUp", "\x1b[5;5~"},  {"C-PgDn", "\x1b[6;5~"},
+    {"C-F2", "\x1b[1;5Q"},   {"A-F2", "\x1b[1;3Q"},
 };
 
 // The terminal description's key strings, read once per TERM.
@@ -122,10 +126,17 @@ struct PtyCallbacks {
   static int SetTermProp(VTermProp prop, VTermValue* val, void* user) {
     auto* p = static_cast<PtyProgram*>(user);
     switch (prop) {
-      case VTERM_PROP_CURSORVISIBLE: p->Visible = val->boolean != 0; break;
-      case VTERM_PROP_CURSORSHAPE: p->Shape = val->number; break;
-      case VTERM_PROP_TITLE: p->WindowTitle = val->string != nullptr ? val->string : ""; break;
-      default: break;
+      case VTERM_PROP_CURSORVISIBLE:
+        p->Visible = val->boolean != 0;
+        break;
+      case VTERM_PROP_CURSORSHAPE:
+        p->Shape = val->number;
+        break;
+      case VTERM_PROP_TITLE:
+        p->WindowTitle = val->string != nullptr ? val->string : "";
+        break;
+      default:
+        break;
     }
     return 1;
   }
@@ -217,7 +228,7 @@ PtyProgram::~PtyProgram() {
 }
 
 bool PtyProgram::Pump(int timeoutMs) {
-  if (Master < 0) return false;
+  if (Master < 0 || Closed) return false;
   struct pollfd p = {Master, POLLIN, 0};
   if (poll(&p, 1, timeoutMs) <= 0) return false;
   bool got = false;
@@ -233,15 +244,14 @@ bool PtyProgram::Pump(int timeoutMs) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) break;
     // The program's side has closed: nothing more will come.
-    close(Master);
-    Master = -1;
+    Closed = true;
     break;
   }
   return got;
 }
 
 void PtyProgram::Send(std::string_view bytes) {
-  if (Master < 0) {
+  if (Master < 0 || Closed) {
     ADD_FAILURE() << "the program's terminal is closed";
     return;
   }
@@ -291,7 +301,7 @@ bool PtyProgram::WaitFor(const std::function<bool()>& check, int timeoutMs) {
   for (;;) {
     if (check()) return true;
     if (MsSince(start) >= timeoutMs) return false;
-    if (!Pump(20) && Master < 0) return check();
+    if (!Pump(20) && Closed) return check();
   }
 }
 
@@ -342,6 +352,12 @@ int PtyProgram::CursorCol() const {
   return pos.col + 1;
 }
 
+bool PtyProgram::LineModes() const {
+  struct termios t;
+  if (Master < 0 || tcgetattr(Master, &t) != 0) return false;
+  return (t.c_lflag & ECHO) != 0 && (t.c_lflag & ICANON) != 0;
+}
+
 int PtyProgram::WaitExit(int timeoutMs) {
   if (Pid <= 0) return -1;
   const auto start = Clock::now();
@@ -368,8 +384,12 @@ int PtyProgram::WaitExit(int timeoutMs) {
   return ExitStatus;
 }
 
-std::string PtyProgram::Stderr() const { return ReadWhole(Root + "/stderr"); }
-std::string PtyProgram::Stdout() const { return ReadWhole(Root + "/stdout"); }
+std::string PtyProgram::Stderr() const {
+  return ReadWhole(Root + "/stderr");
+}
+std::string PtyProgram::Stdout() const {
+  return ReadWhole(Root + "/stdout");
+}
 
 bool PtyProgram::HasFile(const std::string& name) const {
   return fs::exists(WorkDir + "/" + name);

@@ -74,6 +74,8 @@ class PtyProgram {
   bool CursorVisible() const { return Visible; }
   int CursorShape() const { return Shape; }  // libvterm's VTERM_PROP_CURSORSHAPE_*
   const std::string& Title() const { return WindowTitle; }
+  // Whether the terminal echoes and edits lines, as a shell leaves it.
+  bool LineModes() const;
 
   // Waits for the program to end: its exit code, 128 + the signal that
   // killed it, or -1 when it was still running at timeoutMs (it is killed).
@@ -93,6 +95,7 @@ class PtyProgram {
 
   pid_t Pid = -1;
   int Master = -1;
+  bool Closed = false;  // the program's side of the terminal has closed
   bool Exited = false;
   int ExitStatus = 0;
   int Rows, Cols;

@@ -186,27 +186,34 @@ TEST_F(CoreTextStore, StoreOfAPartlyFetchedLineKeepsItsTail) {
 
 TEST_F(CoreTextStore, SplitDropsTheBlanksBeforeTheBreak) {
   struct Case {
+    std::string Before;
+    int16_t Line;
     uint8_t Column;
-    std::string Text;
+    std::string After;
   };
+  const std::string nine = "abc   def\r\nnext";
   const Case cases[] = {
-      {7, "abc\r\ndef\r\nnext"},
-      {4, "abc\r\n   def\r\nnext"},
-      {1, "\r\nabc   def\r\nnext"},
-      {10, "abc   def\r\n\r\nnext"},
-      {60, "abc   def\r\n\r\nnext"},  // past the end: at the end
+      {nine, 1, 7, "abc\r\ndef\r\nnext"},
+      {nine, 1, 4, "abc\r\n   def\r\nnext"},
+      {nine, 1, 1, "\r\nabc   def\r\nnext"},
+      {nine, 1, 10, "abc   def\r\n\r\nnext"},
+      {nine, 1, 60, "abc   def\r\n\r\nnext"},  // past the end: at the end
+      {"  ab", 1, 3, "\r\nab"},                // the run reaches position 1
+      {"x\r\n  ab", 2, 3, "x\r\n\r\nab"},     // and stops at a line end
+      {"x\r  ab", 1, 5, "x\r\r\nab"},           // a lone CR before the run stays
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(int{c.Column});
-    MemoText t("abc   def\r\nnext");
-    FetchLine(t.Session, 1, true);
-    SplitLine(t.Session, 1, c.Column);
+    SCOPED_TRACE(c.After);
+    MemoText t(c.Before);
+    FetchLine(t.Session, c.Line, true);
+    const int16_t lines = t.State.LineCount;
+    SplitLine(t.Session, c.Line, c.Column);
     EXPECT_TRUE(t.Session.SplitDone);
-    EXPECT_EQ(t.Text(), c.Text);
-    EXPECT_EQ(t.State.LineCount, 3);
+    EXPECT_EQ(t.Text(), c.After);
+    EXPECT_EQ(t.State.LineCount, lines + 1);
     EXPECT_TRUE(t.State.Modified);
     EXPECT_TRUE(t.Session.TextChanged);
-    FetchLine(t.Session, 1, true);
+    FetchLine(t.Session, c.Line, true);
     EXPECT_EQ(t.Check(), "");
   }
 }
@@ -284,6 +291,13 @@ TEST_F(CoreTextStore, StoreLineGrowsAndShrinksInPlace) {
   StoreLine(t.Session, true);
   EXPECT_EQ(t.Text(), Lines({"top", "", "end"}));
   EXPECT_EQ(t.Check(), "");
+
+  // A line end typed into the line is stored as one: LineCount follows it.
+  t.Session.LineBuf.Assign("a\r\nb\r");
+  StoreLine(t.Session, true);
+  EXPECT_EQ(t.Text(), Lines({"top", "a", "b\r", "end"}));
+  EXPECT_EQ(t.State.LineCount, 4);
+  EXPECT_EQ(CheckInvariants(t.State, nullptr), nullptr);
 }
 
 TEST_F(CoreTextStore, RemoveAndJoin) {

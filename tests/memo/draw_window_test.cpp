@@ -150,8 +150,12 @@ TEST_F(EditTest, SetTopLineCutsToTheText) {
 }
 
 // Marks a cell so a later test can tell whether its row was drawn again.
-void Poison(uint8_t row) { FastWrite("#", row, 80, 0x4E); }
-bool Poisoned(uint8_t row) { return ScreenCell(row, 80).Ch == '#'; }
+void Poison(uint8_t row) {
+  FastWrite("#", row, 80, 0x4E);
+}
+bool Poisoned(uint8_t row) {
+  return ScreenCell(row, 80).Ch == '#';
+}
 
 TEST_F(EditTest, NormalPassRedrawsOnlyTheCurrentRow) {
   Open("a\nb\nc\nd\ne\nf\ng\nh");

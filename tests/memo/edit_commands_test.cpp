@@ -9,7 +9,7 @@ struct CommandCase {
   const char* Text;  // '|' marks the cursor
   const char* Keys;
   const char* Expected;
-  int Line, Col;     // the cursor afterwards
+  int Line, Col;  // the cursor afterwards
   EditOptions Opt = {};
   int StartCol = 0;  // when not 0, the cursor column instead of the marker's
 };
@@ -85,6 +85,11 @@ const CommandCase CommandCases[] = {
     {"TextEndAndTop", "a\nb\nc\nd\ne\nf\ng", "<C-PgDn>", "a\nb\nc\nd\ne\nf\ng", 7, 2},
     {"TextTop", "a\nb\nc\nd\ne\nf\ng|", "<C-PgUp>", "a\nb\nc\nd\ne\nf\ng", 1, 1},
 };
+
+// Failing cases print by name.
+void PrintTo(const CommandCase& c, std::ostream* os) {
+  *os << c.Name;
+}
 
 class CommandTest : public EditTest, public ::testing::WithParamInterface<CommandCase> {};
 

@@ -61,7 +61,9 @@ inline void CheckAfterCommand(const MemoState& s, const EditSession& e, uint8_t 
   }
 }
 
-inline void FailOnKeysExhausted() { ADD_FAILURE() << "the key script ran out"; }
+inline void FailOnKeysExhausted() {
+  ADD_FAILURE() << "the key script ran out";
+}
 
 class EditTest : public MemoTest {
  protected:

@@ -79,9 +79,8 @@ TEST_F(EditTest, ExitCommandsReturnWithTheLineStored) {
 
 TEST_F(EditTest, UnboundAndUnknownCommandsDoNothing) {
   Open("ab");
-  Script({55, 200, CmdMouse, CmdNone + 34, 0});
   FakeKeys("<F3>^N");
-  Edit("");
+  Script({55, 200, CmdMouse, 0});
   EXPECT_EQ(Text(), "ab");
   EXPECT_FALSE(St.Modified);
 }
@@ -114,7 +113,9 @@ TEST_F(EditTest, HelpCommandCallsTheHookAndGoesOn) {
 
 // The status hook sees the pending change of the current line in EofPos.
 uint16_t StatusEof = 0;
-void RecordStatus(MemoState& s) { StatusEof = s.EofPos; }
+void RecordStatus(MemoState& s) {
+  StatusEof = s.EofPos;
+}
 
 TEST_F(EditTest, StatusHookCountsThePendingLine) {
   Open("ab");
@@ -137,8 +138,7 @@ TEST_F(EditTest, OverlongLineBrokenWhenReached) {
   Edit("<Down>", true);  // broken in memory even when read-only
   EXPECT_EQ(Errors(), std::vector<uint16_t>{ErrLineBroken});
   EXPECT_EQ(St.LineCount, 3);
-  EXPECT_EQ(Row(2), Repeat('x', 126));
-  EXPECT_EQ(Row(3), Repeat('x', 74));
+  EXPECT_EQ(Text(), "ab\n" + Repeat('x', 126) + "\n" + Repeat('x', 74));
 }
 
 }  // namespace

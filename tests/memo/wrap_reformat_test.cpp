@@ -12,14 +12,14 @@ struct SplitCase {
 };
 
 const SplitCase SplitCases[] = {
-    {"abc", 5, "abc", ""},                   // fits
+    {"abc", 5, "abc", ""},                     // fits
     {"one two three", 6, "one", "two three"},  // "two" crosses the margin
-    {"abcd efgh", 4, "abcd", "efgh"},        // a word ending at the margin stays
-    {"abcdefghij", 4, "abcd", "efghij"},     // a first word longer than the margin is cut
-    {"   abcdefgh", 5, "", "abcdefgh"},      // blanks, then a word crossing the margin
-    {"ab   cd ef", 6, "ab", "cd ef"},        // the blanks at the break belong to neither
-    {"abc    ", 4, "abc", ""},               // only blanks past the margin
-    {"ab cd", 3, "ab", "cd"},                // the break blank at the margin
+    {"abcd efgh", 4, "abcd", "efgh"},          // a word ending at the margin stays
+    {"abcdefghij", 4, "abcd", "efghij"},       // a first word longer than the margin is cut
+    {"   abcdefgh", 5, "", "abcdefgh"},        // blanks, then a word crossing the margin
+    {"ab   cd ef", 6, "ab", "cd ef"},          // the blanks at the break belong to neither
+    {"abc    ", 4, "abc", ""},                 // only blanks past the margin
+    {"ab cd", 3, "ab", "cd"},                  // the break blank at the margin
 };
 
 TEST(WrapSplitTest, KeptAndCarriedParts) {
@@ -33,8 +33,8 @@ TEST(WrapSplitTest, KeptAndCarriedParts) {
 }
 
 TEST(WrapSplitTest, LeadingBlanks) {
-  const std::pair<const char*, int> cases[] = {{"", 0}, {"   ", 0}, {"  a", 2}, {"a  ", 0},
-                                               {"    ab cd", 4}};
+  const std::pair<const char*, int> cases[] = {
+      {"", 0}, {"   ", 0}, {"  a", 2}, {"a  ", 0}, {"    ab cd", 4}};
   for (const auto& [text, n] : cases) {
     LineString s;
     s.Assign(text);
@@ -123,9 +123,15 @@ const ReformatCase ReformatCases[] = {
     {"EmptyLastLineStays", "aa\n|", "^B", "aa\n", 2, 1},
     {"LongWordIsCut", "|abcdefghijkl mn", "^B", "abcdefghij\nkl mn", 2, 6, 10},
     {"WholeText", "aa\nbb\n\ncc\n  dd", "<A-R>", "aa bb\n\ncc dd", 3, 6},
-    {"WholeTextWraps", "a b c d e f", "<A-R>", "a b\nc d\ne f", 3, 4, 4},
+    {"WholeTextWraps", "a b c\nd e f\n\ng h i", "<A-R>", "a b\nc d\ne f\n\ng h\ni", 6, 2, 4},
+    {"WholeTextOfOneLongLine", "a b c d e f", "<A-R>", "a b\nc d\ne f", 3, 4, 4},
     {"WholeEmptyText", "", "<A-R>", "", 1, 1},
 };
+
+// Failing cases print by name.
+void PrintTo(const ReformatCase& c, std::ostream* os) {
+  *os << c.Name;
+}
 
 class ReformatTest : public EditTest, public ::testing::WithParamInterface<ReformatCase> {};
 
@@ -168,7 +174,7 @@ TEST_F(EditTest, ReformatAllKeepsTheEmptyLinesBetweenParagraphs) {
   Edit("<A-R>");
   EXPECT_EQ(Text(), expected + "end");
   EXPECT_EQ(St.CurLine, 13);
-  EXPECT_EQ(St.CurCol, 4);
+  EXPECT_EQ(St.CurCol, 1);  // stepped over the last empty line onto "end"
   EXPECT_EQ(St.TopLine, 9);
 }
 

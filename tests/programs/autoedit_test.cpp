@@ -125,6 +125,19 @@ TEST_F(AutoEditTest, VideoModeChoosesTheColourColumn) {
   }
 }
 
+TEST_F(AutoEditTest, TallScreenEditWindowReachesTheLastRow) {
+  UseScreen(30, 80, VideoColor80);
+  std::string text;
+  for (int line = 1; line <= 40; ++line) text += "L" + std::to_string(line) + "\r\n";
+  WriteFile("Input.dat", text);
+  Type({"<C-End>", "<Esc>"});
+  EXPECT_EQ(RunAutoEdit(), 0);
+  EXPECT_EQ(Before(0).Row(30, 1, 4), "L28 ");
+  EXPECT_EQ(CellsNotIn(Before(0), 30, 1, 80, 0x1B), "");
+  EXPECT_EQ(Before(1).CursorRow, 30);
+  EXPECT_EQ(Row(1, 53, 80), Legend);
+}
+
 TEST_F(AutoEditTest, LargestFileLoadsAndOneByteMoreIsRefused) {
   WriteFile("Input.dat", TextOfSize(65518));
   Type({"<Esc>"});

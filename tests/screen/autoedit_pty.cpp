@@ -17,10 +17,6 @@ constexpr const char* Palette[16] = {
     "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff",
 };
 
-std::string TestBinaryDir() {
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
-}
-
 // Removes the wrappers' directory when the test process ends.
 struct WrapperDir {
   std::filesystem::path Path;
@@ -33,8 +29,8 @@ WrapperDir Wrappers;
 
 // A wrapper script for the program, in a directory of this test process.
 std::string ReadOnlyWrapper(const std::string& program) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                    ("screen-ro-" + std::to_string(getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("screen-ro-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   Wrappers.Path = dir;
   const std::filesystem::path script = dir / std::filesystem::path(program).filename();
@@ -48,11 +44,10 @@ std::string ReadOnlyWrapper(const std::string& program) {
                            "fi\n"
                            "exec '"
                         << program << "'\n";
-  std::filesystem::permissions(script, std::filesystem::perms::owner_all |
-                                           std::filesystem::perms::group_read |
-                                           std::filesystem::perms::group_exec |
-                                           std::filesystem::perms::others_read |
-                                           std::filesystem::perms::others_exec);
+  std::filesystem::permissions(
+      script, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                  std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                  std::filesystem::perms::others_exec);
   return script.string();
 }
 
@@ -81,11 +76,48 @@ std::string Escaped(char32_t c) {
   return s;
 }
 
-int PcColor(int c) { return c < 0 || c > 15 ? 7 : c; }
+int PcColor(int c) {
+  return c < 0 || c > 15 ? 7 : c;
+}
+
+constexpr int CellW = 9, CellH = 18, ShotRows = 25, ShotCols = 80;
+
+// One rectangle for the cells from col on that share a background; returns
+// the first column after them.
+int BackgroundRun(const PtyProgram& p, int row, int col, std::ostream& svg) {
+  const int bg = PcColor(p.Cell(row, col).Bg);
+  int end = col;
+  while (end < ShotCols && PcColor(p.Cell(row, end + 1).Bg) == bg) ++end;
+  svg << "<rect x=\"" << (col - 1) * CellW << "\" y=\"" << (row - 1) * CellH << "\" width=\""
+      << (end - col + 1) * CellW << "\" height=\"" << CellH << "\" fill=\"" << Palette[bg]
+      << "\"/>\n";
+  return end + 1;
+}
+
+// One text element, each glyph placed on its cell, for the cells from col
+// on that share a foreground; blanks are skipped.
+int TextRun(const PtyProgram& p, int row, int col, std::ostream& svg) {
+  if (p.Cell(row, col).Ch == U' ' || p.Cell(row, col).Ch == 0) return col + 1;
+  const int fg = PcColor(p.Cell(row, col).Fg);
+  std::string glyphs, xs;
+  int end = col;
+  for (; end <= ShotCols; ++end) {
+    const ScreenCell c = p.Cell(row, end);
+    if (c.Ch == U' ' || c.Ch == 0 || PcColor(c.Fg) != fg) break;
+    glyphs += Escaped(c.Ch);
+    xs += std::to_string((end - 1) * CellW) + " ";
+  }
+  xs.pop_back();
+  svg << "<text x=\"" << xs << "\" y=\"" << (row - 1) * CellH + 14 << "\" fill=\"" << Palette[fg]
+      << "\">" << glyphs << "</text>\n";
+  return end;
+}
 
 }  // namespace
 
-std::string BuiltProgram(const char* name) { return TestBinaryDir() + "/" + name; }
+std::string BuiltProgram(const char* name) {
+  return std::string(name) == "resultview" ? RESULTVIEW_PROGRAM : AUTOEDIT_PROGRAM;
+}
 
 PtyOptions ProgramOptions(const char* name, std::vector<FixtureFile> files, const char* term) {
   PtyOptions o;
@@ -129,21 +161,12 @@ std::vector<std::string> ScreenDump(const PtyProgram& p) {
 bool WriteScreenshot(const PtyProgram& p, const std::string& name) {
   const char* dir = std::getenv("WRITE_SCREENSHOTS");
   if (dir == nullptr || *dir == '\0') return true;
-  constexpr int CellW = 9, CellH = 18, Rows = 25, Cols = 80;
   std::ostringstream svg;
-  svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << Cols * CellW << "\" height=\""
-      << Rows * CellH << "\" font-family=\"DejaVu Sans Mono, monospace\" font-size=\"15\">\n";
-  for (int row = 1; row <= Rows; ++row) {
-    for (int col = 1; col <= Cols; ++col) {
-      const ScreenCell c = p.Cell(row, col);
-      const int x = (col - 1) * CellW, y = (row - 1) * CellH;
-      svg << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\"" << CellW << "\" height=\""
-          << CellH << "\" fill=\"" << Palette[PcColor(c.Bg)] << "\"/>";
-      if (c.Ch != U' ' && c.Ch != 0)
-        svg << "<text x=\"" << x << "\" y=\"" << y + 14 << "\" fill=\"" << Palette[PcColor(c.Fg)]
-            << "\">" << Escaped(c.Ch) << "</text>";
-    }
-    svg << "\n";
+  svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << ShotCols * CellW << "\" height=\""
+      << ShotRows * CellH << "\" font-family=\"DejaVu Sans Mono, monospace\" font-size=\"15\">\n";
+  for (int row = 1; row <= ShotRows; ++row) {
+    for (int col = 1; col <= ShotCols;) col = BackgroundRun(p, row, col, svg);
+    for (int col = 1; col <= ShotCols;) col = TextRun(p, row, col, svg);
   }
   if (p.CursorVisible())
     svg << "<rect x=\"" << (p.CursorCol() - 1) * CellW << "\" y=\"" << p.CursorRow() * CellH - 3

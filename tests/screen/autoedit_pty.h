@@ -9,7 +9,7 @@
 
 #include "harness/harness.h"
 
-// The path of a program built beside the test binary.
+// The path of the built program, "autoedit" or "resultview".
 std::string BuiltProgram(const char* name);
 
 // The options for running a program in a directory holding files.

@@ -2,7 +2,11 @@
 // the demo program's glyphs, colours and cursor as the model holds them, the
 // keys it decodes per TERM, the screen it leaves, and refused environments.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "harness/harness.h"
@@ -53,13 +57,13 @@ TEST(DemoScreen, GlyphsOfEveryControlByteAndTheBlocks) {
 }
 
 TEST(DemoScreen, ColoursAsTheModelHoldsThem) {
-  const Attr swatches[] = {0x07, 0x1F, 0x2F, 0x4E, 0x70, 0x1B, 0x1C,
-                           0x30, 0x38, 0x0F, 0x8C, 0x5D, 0x6A, 0x00};
+  const uint8_t swatches[] = {0x07, 0x1F, 0x2F, 0x4E, 0x70, 0x1B, 0x1C,
+                              0x30, 0x38, 0x0F, 0x8C, 0x5D, 0x6A, 0x00};
   for (const char* term : {"xterm-256color", "linux"}) {
     PtyProgram p(Demo(term));
     WaitReady(p);
     for (size_t i = 0; i < std::size(swatches); i++) {
-      const Attr a = swatches[i];
+      const uint8_t a = swatches[i];
       const ScreenCell c = p.Cell(3, static_cast<int>(1 + 3 * i));
       EXPECT_EQ(c.Fg, a & 0x0F) << term << " attribute " << std::hex << int(a);
       EXPECT_EQ(c.Bg, (a >> 4) & 0x07) << term << " attribute " << std::hex << int(a);
@@ -68,6 +72,34 @@ TEST(DemoScreen, ColoursAsTheModelHoldsThem) {
     }
     QuitDemo(p);
   }
+}
+
+// TERM=linux has 8 colours and 63 usable pairs: bright foregrounds become
+// bold, and the one pair that does not fit falls back to a readable one.
+TEST(DemoScreen, EveryAttributeReadableWhenPairsRunOut) {
+  PtyProgram p(Demo("linux"));
+  WaitReady(p);
+  p.Send("p");
+  ASSERT_TRUE(p.WaitFor([&] { return p.Cell(23, 64).Ch == U'x'; }));
+  ASSERT_TRUE(p.Settle());
+  int exact = 0, fallback = 0;
+  for (int bg = 0; bg < 8; bg++) {
+    for (int fg = 0; fg < 16; fg++) {
+      const ScreenCell c = p.Cell(22 + bg / 4, 1 + (bg % 4) * 16 + fg);
+      if (c.Fg == fg && c.Bg == bg && !c.Reverse) {
+        exact++;
+      } else {
+        fallback++;
+        // Light grey (bright when asked) on black, reversed over a colour.
+        EXPECT_EQ(c.Fg, (fg & 8) != 0 ? 15 : 7) << fg << " on " << bg;
+        EXPECT_EQ(c.Bg, 0) << fg << " on " << bg;
+        EXPECT_EQ(c.Reverse, bg != 0) << fg << " on " << bg;
+      }
+    }
+  }
+  EXPECT_GE(exact, 120);
+  EXPECT_GE(fallback, 1);  // 64 combinations, 63 pairs
+  QuitDemo(p);
 }
 
 TEST(DemoScreen, MonochromeTerminalShowsAttributesReadably) {
@@ -81,6 +113,21 @@ TEST(DemoScreen, MonochromeTerminalShowsAttributesReadably) {
   const ScreenCell normal = p.Cell(3, 1);  // 0x07
   EXPECT_FALSE(normal.Bold || normal.Reverse);
   EXPECT_EQ(p.Cell(3, 1).Ch, U'#');
+  QuitDemo(p);
+}
+
+TEST(DemoScreen, WithoutUtf8LinesUseLineDrawingAndTheRestAscii) {
+  PtyOptions o = Demo();
+  o.Locale = "C";
+  PtyProgram p(o);
+  WaitReady(p);
+  EXPECT_EQ(p.Cell(8, 30).Ch, U'\u250C');  // the terminal's own line drawing
+  EXPECT_EQ(p.Cell(8, 31).Ch, U'\u2500');
+  EXPECT_EQ(p.Cell(10, 30).Ch, U'\u2502');
+  EXPECT_EQ(p.Cell(2, 34).Ch, U'\u2592');  // 0xB0 as the checkerboard
+  EXPECT_EQ(p.Cell(2, 37).Ch, U'e');       // 0x82 e acute
+  for (int col = 1; col <= 37; col++) EXPECT_GE(p.Cell(2, col).Ch, 0x20u) << col;
+  EXPECT_EQ(p.Output().find("\xe2"), std::string::npos);  // no UTF-8 sent
   QuitDemo(p);
 }
 
@@ -132,12 +179,19 @@ TEST(DemoScreen, ScrolledBandIsRightAfterTerminalScrolling) {
   WaitReady(p);
   p.Send("s");
   ASSERT_TRUE(p.WaitText(21, 1, "Line 6"));
+  // The terminal scrolled the band itself, inside a scrolling region.
+  EXPECT_NE(p.Output().find("\x1b[17;21r"), std::string::npos);
   p.Send("s");
   ASSERT_TRUE(p.WaitText(21, 1, "Line 7"));
   EXPECT_EQ(p.Text(17, 1, 6), "Line 3");
   EXPECT_EQ(p.Text(20, 1, 6), "Line 6");
+  // Colours move with the text; rows scrolled in are blanks in the text
+  // attribute, the pop-up's 0x30, while the old rows keep their 0x07.
   EXPECT_EQ(p.Cell(17, 1).Fg, 11);
   EXPECT_EQ(p.Cell(17, 1).Bg, 1);
+  EXPECT_EQ(p.Cell(19, 40).Bg, 0);
+  EXPECT_EQ(p.Cell(20, 40).Bg, 3);
+  EXPECT_EQ(p.Cell(21, 40).Bg, 3);
   EXPECT_EQ(p.Text(16, 1, 10), "          ");
   EXPECT_EQ(p.Text(22, 1, 10), "          ");
   QuitDemo(p);
@@ -150,10 +204,9 @@ struct KeyCase {
 
 TEST(DemoScreen, DecodedKeysPerTerminal) {
   const KeyCase keys[] = {
-      {"F1", "3B00"},     {"F2", "3C00"},   {"C-F2", "5F00"},    {"A-F2", "6900"},
-      {"A-r", "1300"},    {"Home", "4700"}, {"End", "4F00"},     {"C-PgUp", "8400"},
-      {"C-Left", "7300"}, {"PgDn", "5100"}, {"Del", "5300"},     {"BS", "0E08"},
-      {"C-s", "1F13"},    {"Enter", "1C0D"}, {"F12", "8600"},
+      {"F1", "3B00"},   {"F2", "3C00"},  {"C-F2", "5F00"},   {"A-F2", "6900"},   {"A-r", "1300"},
+      {"Home", "4700"}, {"End", "4F00"}, {"C-PgUp", "8400"}, {"C-Left", "7300"}, {"PgDn", "5100"},
+      {"Del", "5300"},  {"BS", "0E08"},  {"C-s", "1F13"},    {"Enter", "1C0D"},  {"F12", "8600"},
   };
   for (const char* term : {"xterm-256color", "tmux-256color"}) {
     PtyProgram p(Demo(term));
@@ -161,7 +214,8 @@ TEST(DemoScreen, DecodedKeysPerTerminal) {
     unsigned n = 0;
     for (const KeyCase& k : keys) {
       p.Key(k.Name);
-      EXPECT_TRUE(p.WaitText(4, 1, KeyRow(k.Hex, ++n))) << term << " " << k.Name << ": " << p.Text(4);
+      EXPECT_TRUE(p.WaitText(4, 1, KeyRow(k.Hex, ++n)))
+          << term << " " << k.Name << ": " << p.Text(4);
     }
     // Typed UTF-8 becomes the code page 437 letter.
     p.Send("\xc3\xa9");
@@ -193,12 +247,29 @@ TEST(DemoScreen, LastScreenStaysAfterExitWithoutAlternateScreen) {
   EXPECT_EQ(p.Cell(2, 1).Byte, 0x01);
   EXPECT_EQ(p.Cell(8, 30).Byte, 0xDA);
   EXPECT_EQ(p.Text(4, 1, 12), "Key 011B n=2");
+  EXPECT_EQ(p.Text(25, 1, 22), " Esc Esc ends the demo");
+  EXPECT_EQ(p.Cell(25, 70).Bg, 7);
   // The alternate screen was never asked for, nor the cursor style left set.
   EXPECT_EQ(p.Output().find("\x1b[?1049"), std::string::npos);
   EXPECT_EQ(p.Output().find("\x1b[?47"), std::string::npos);
   EXPECT_NE(p.Output().rfind("\x1b[2 q"), std::string::npos);
   EXPECT_TRUE(p.CursorVisible());
   EXPECT_TRUE(p.Stderr().empty()) << p.Stderr();
+}
+
+TEST(DemoScreen, TerminalModesComeBackAtExitAndAfterACrash) {
+  for (const char* end : {"\x1b\x1b", "A"}) {
+    PtyProgram p(Demo());
+    WaitReady(p);
+    EXPECT_FALSE(p.LineModes());  // raw while it runs
+    p.Send("h");
+    ASSERT_TRUE(p.WaitFor([&] { return !p.CursorVisible(); }));
+    p.Send(end);
+    EXPECT_EQ(p.WaitExit(), end[0] == 'A' ? 128 + SIGABRT : 0);
+    EXPECT_TRUE(p.LineModes()) << end;
+    EXPECT_TRUE(p.CursorVisible()) << end;
+    EXPECT_EQ(p.Text(1, 1, 14), end[0] == 'A' ? " Platform demo" : " Demo finished");
+  }
 }
 
 struct BadEnvironment {
@@ -226,6 +297,7 @@ TEST(DemoScreen, BadEnvironmentsGiveOneLineAndExitCodeOne) {
     const std::string err = p.Stderr();
     EXPECT_NE(err.find(c.Message), std::string::npos) << c.What << ": " << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.What << ": " << err;
+    ASSERT_FALSE(err.empty()) << c.What;
     EXPECT_EQ(err.back(), '\n') << c.What;
     // Nothing was drawn: neither the terminal nor a redirected output got a byte.
     EXPECT_TRUE(p.Output().empty()) << c.What;

@@ -1,0 +1,134 @@
+// Whole edit commands through MemoEdit on a full 64 KB text: each run plays a
+// command script on the fake terminal and ends with Esc.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "memo/edit.h"
+#include "memo/keys.h"
+#include "memo/state.h"
+#include "memo/status.h"
+#include "platform/fake_terminal.h"
+
+namespace {
+
+constexpr uint16_t BufSize = 65521;
+
+// Paragraphs of five lines of words, an empty line after each, up to about
+// 64,000 bytes: room is left for the commands that make the text grow.
+const std::string& FullText() {
+  static const std::string text = [] {
+    std::string t;
+    const char* words[] = {"dealer", "stands", "on", "soft", "seventeen", "split", "aces"};
+    int w = 0;
+    while (t.size() < 64000) {
+      for (int line = 0; line < 5; ++line) {
+        std::string l;
+        while (l.size() < 40) l += std::string(words[w++ % 7]) + " ";
+        l.pop_back();
+        t += l + "\r\n";
+      }
+      t += "\r\n";
+    }
+    t += "end";
+    return t;
+  }();
+  return text;
+}
+
+struct Editor {
+  std::vector<uint8_t> Buf = std::vector<uint8_t>(BufSize);
+  MemoState State{};
+
+  Editor() {
+    FakeTerminalStart(25, 80);
+    MemoResetSettings();
+    MemoReadKey = ReadKeyWord;
+    MemoStatusHook = MemoShowStatus;
+    Reset();
+  }
+  void Reset() {
+    const std::string& t = FullText();
+    std::memcpy(Buf.data(), t.data(), t.size());
+    Buf[t.size()] = EndOfText;
+    MemoSetup(State, 1, 3, 80, 25, 0x07, 0x70, true, true, true, 8, 0, 78, 0, BufSize, Buf.data());
+  }
+  void Run(const std::vector<uint8_t>& script) {
+    FakeKeys("<Esc>");
+    benchmark::DoNotOptimize(MemoEdit(State, false, script.data()));
+  }
+};
+
+// Runs the script once per iteration on a fresh copy of the text.
+void RunScript(benchmark::State& bs, const std::vector<uint8_t>& script, int commands) {
+  Editor ed;
+  for (auto _ : bs) {
+    bs.PauseTiming();
+    ed.Reset();
+    bs.ResumeTiming();
+    ed.Run(script);
+  }
+  bs.SetItemsProcessed(bs.iterations() * commands);
+}
+
+std::vector<uint8_t> Repeated(uint8_t cmd, int n) {
+  std::vector<uint8_t> s(static_cast<size_t>(n), cmd);
+  s.push_back(0);
+  return s;
+}
+
+void TypeAtTextStart(benchmark::State& bs) {
+  std::vector<uint8_t> s{1};
+  for (int i = 0; i < 40; ++i) s.push_back(static_cast<uint8_t>('a' + i % 26));
+  s.push_back(1);
+  s.push_back(0);
+  RunScript(bs, s, 40);
+}
+BENCHMARK(TypeAtTextStart);
+
+void EnterAtTextStart(benchmark::State& bs) {
+  RunScript(bs, Repeated(CmdNewLine, 16), 16);
+}
+BENCHMARK(EnterAtTextStart);
+
+void DeleteLineAtTextStart(benchmark::State& bs) {
+  RunScript(bs, Repeated(CmdDeleteLine, 16), 16);
+}
+BENCHMARK(DeleteLineAtTextStart);
+
+void PageDownTopToBottom(benchmark::State& bs) {
+  Editor probe;
+  const int pages = probe.State.LineCount / 22 + 1;
+  RunScript(bs, Repeated(CmdPageDown, pages), pages);
+}
+BENCHMARK(PageDownTopToBottom)->Unit(benchmark::kMicrosecond);
+
+void TextEndAndTop(benchmark::State& bs) {
+  std::vector<uint8_t> s;
+  for (int i = 0; i < 8; ++i) {
+    s.push_back(CmdTextEnd);
+    s.push_back(CmdTextTop);
+  }
+  s.push_back(0);
+  RunScript(bs, s, 16);
+}
+BENCHMARK(TextEndAndTop)->Unit(benchmark::kMicrosecond);
+
+void ReformatAllOf64K(benchmark::State& bs) {
+  Editor ed;
+  const int before = ed.State.LineCount;
+  for (auto _ : bs) {
+    bs.PauseTiming();
+    ed.Reset();
+    bs.ResumeTiming();
+    ed.Run({CmdReformatAll, 0});
+  }
+  // Paragraphs of five lines of about 44 characters become three at margin 78.
+  bs.counters["lines_before"] = before;
+  bs.counters["lines_after"] = ed.State.LineCount;
+}
+BENCHMARK(ReformatAllOf64K)->Unit(benchmark::kMillisecond);
+
+}  // namespace
