@@ -46,7 +46,9 @@ void ResetFileFaults() {
   for (Fault& f : faults) f = Fault{0, 0, 0};
 }
 
-unsigned OpenFileCount() { return openFiles; }
+unsigned OpenFileCount() {
+  return openFiles;
+}
 
 int FileOpenRead(const char* path) {
   if (Inject(FileStep::Open)) return -1;
@@ -76,7 +78,9 @@ int FileCreateExclusive(const char* path, mode_t mode) {
   return fd;
 }
 
-bool FileSetMode(int fd, mode_t mode) { return fchmod(fd, mode) == 0; }
+bool FileSetMode(int fd, mode_t mode) {
+  return fchmod(fd, mode) == 0;
+}
 
 bool FileSize(int fd, int64_t& size) {
   if (Inject(FileStep::Size)) return false;
@@ -143,7 +147,9 @@ int FileStatus(const char* path, mode_t& mode) {
   return 0;
 }
 
-bool FileWritable(const char* path) { return access(path, W_OK) == 0; }
+bool FileWritable(const char* path) {
+  return access(path, W_OK) == 0;
+}
 
 bool FileResolveLinks(const char* path, char* out, size_t outSize) {
   const size_t len = strlen(path);

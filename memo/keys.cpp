@@ -87,7 +87,8 @@ constexpr uint16_t EntryCount(const uint8_t* table) {
 constexpr bool IsPrefixFree(const uint8_t* table) {
   for (uint16_t i = 0; table[i] != 0; i = static_cast<uint16_t>(i + table[i] + 1)) {
     for (uint16_t j = 0; table[j] != 0; j = static_cast<uint16_t>(j + table[j] + 1)) {
-      const uint8_t li = static_cast<uint8_t>(table[i] - 1), lj = static_cast<uint8_t>(table[j] - 1);
+      const uint8_t li = static_cast<uint8_t>(table[i] - 1),
+                    lj = static_cast<uint8_t>(table[j] - 1);
       if (i == j || li >= lj) continue;
       bool same = true;
       for (uint8_t k = 1; k <= li; ++k) same = same && table[i + k] == table[j + k];
@@ -124,15 +125,15 @@ constexpr NumberNames MakeNumberNames() {
 constexpr NumberNames CmdNumberNames = MakeNumberNames();
 
 constexpr const char* CmdNames[CmdMax + 1] = {
-    "CmdNone",         "CmdChar",         "CmdCtrlChar",    "CmdNewLine",     "CmdQuit",
-    "CmdRestoreLine",  "CmdLineStart",    "CmdLineEnd",     "CmdLeft",        "CmdRight",
-    "CmdUp",           "CmdDown",         "CmdScrollUp",    "CmdScrollDown",  "CmdPageUp",
-    "CmdPageDown",     "CmdWindowTop",    "CmdWindowBottom", "CmdTextTop",    "CmdTextEnd",
-    "CmdWordLeft",     "CmdWordRight",    "CmdDeleteLeft",  "CmdDeleteChar",  "CmdDeleteToEnd",
-    "CmdDeleteLine",   "CmdDeleteWord",   "CmdTab",         "CmdInsertToggle", "CmdIndentToggle",
-    "CmdWrapToggle",   "CmdReformat",     "CmdReformatAll", "CmdHelp",        "CmdMouse",
-    "CmdSave",         "CmdSaveExit",     "CmdAbandon",     nullptr,          nullptr,
-    nullptr,           nullptr,           nullptr,          nullptr,          "CmdShowHelp",
+    "CmdNone",        "CmdChar",       "CmdCtrlChar",     "CmdNewLine",      "CmdQuit",
+    "CmdRestoreLine", "CmdLineStart",  "CmdLineEnd",      "CmdLeft",         "CmdRight",
+    "CmdUp",          "CmdDown",       "CmdScrollUp",     "CmdScrollDown",   "CmdPageUp",
+    "CmdPageDown",    "CmdWindowTop",  "CmdWindowBottom", "CmdTextTop",      "CmdTextEnd",
+    "CmdWordLeft",    "CmdWordRight",  "CmdDeleteLeft",   "CmdDeleteChar",   "CmdDeleteToEnd",
+    "CmdDeleteLine",  "CmdDeleteWord", "CmdTab",          "CmdInsertToggle", "CmdIndentToggle",
+    "CmdWrapToggle",  "CmdReformat",   "CmdReformatAll",  "CmdHelp",         "CmdMouse",
+    "CmdSave",        "CmdSaveExit",   "CmdAbandon",      nullptr,           nullptr,
+    nullptr,          nullptr,         nullptr,           nullptr,           "CmdShowHelp",
 };
 
 constexpr uint8_t ReadCommandMaxBytes = 6;
@@ -151,7 +152,9 @@ void AppendKey(KeyCode key, uint8_t* bytes, uint8_t& count) {
 uint8_t MemoKeyTable[MemoKeyTableSize] = {MEMO_DEFAULT_KEY_ENTRIES};
 #undef MEMO_DEFAULT_KEY_ENTRIES
 
-void ResetMemoKeyTable() { memcpy(MemoKeyTable, DefaultKeyTable, sizeof MemoKeyTable); }
+void ResetMemoKeyTable() {
+  memcpy(MemoKeyTable, DefaultKeyTable, sizeof MemoKeyTable);
+}
 
 const char* CmdName(uint8_t cmd) {
   if (cmd <= CmdMax && CmdNames[cmd] != nullptr) return CmdNames[cmd];
@@ -164,8 +167,8 @@ uint8_t CtrlFold(uint8_t b) {
   return b;
 }
 
-BindOutcome MatchKeys(const uint8_t* table, const uint8_t* bytes, uint8_t count,
-                      uint8_t& command, uint16_t& entryIndex) {
+BindOutcome MatchKeys(const uint8_t* table, const uint8_t* bytes, uint8_t count, uint8_t& command,
+                      uint16_t& entryIndex) {
   for (uint16_t i = 0; table[i] != 0; i = static_cast<uint16_t>(i + table[i] + 1)) {
     entryIndex = i;
     const uint8_t keyLen = static_cast<uint8_t>(table[i] - 1);
@@ -215,8 +218,8 @@ uint8_t ReadCommand(const uint8_t* table, KeySourceFunc keySource, KeyCode& last
   }
 }
 
-bool AddBinding(uint8_t* table, uint16_t capacity, uint8_t command, uint8_t numKeys,
-                KeyCode key1, KeyCode key2) {
+bool AddBinding(uint8_t* table, uint16_t capacity, uint8_t command, uint8_t numKeys, KeyCode key1,
+                KeyCode key2) {
   if (numKeys != 1 && numKeys != 2) return false;
   uint8_t bytes[4];
   uint8_t n = 0;

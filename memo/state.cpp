@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr CommandSet DefaultReadOnlyCommands{(1ull << 1) | (1ull << 2) | (1ull << 3) |
-                                             (1ull << 5) | (((1ull << 11) - 1) << 22)};
+constexpr CommandSet DefaultReadOnlyCommands{(1ull << 1) | (1ull << 2) | (1ull << 3) | (1ull << 5) |
+                                             (((1ull << 11) - 1) << 22)};
 static_assert(DefaultReadOnlyCommands.Has(22) && DefaultReadOnlyCommands.Has(32) &&
               !DefaultReadOnlyCommands.Has(21) && !DefaultReadOnlyCommands.Has(33));
 
@@ -28,7 +28,9 @@ Attr MemoStatusAttr = 0x0F;
 uint8_t MemoErrorRow = 1;
 Attr MemoErrorAttr = 0x0F;
 
-void MemoStartup() { MemoReadKey = ReadKeyWord; }
+void MemoStartup() {
+  MemoReadKey = ReadKeyWord;
+}
 
 void MemoResetSettings() {
   MemoMaxLineLen = 127;
@@ -61,9 +63,9 @@ uint32_t CountLineEnds(const uint8_t* bytes, uint32_t n) {
 }
 
 void MemoSetup(MemoState& state, uint8_t winLeft, uint8_t winTop, uint8_t winRight,
-               uint8_t winBottom, Attr textAttr, Attr ctrlAttr, bool insertMode,
-               bool autoIndent, bool wordWrap, uint8_t tabSize, uint16_t helpIndex,
-               uint8_t margin, int16_t maxLines, uint16_t bufSize, uint8_t* buffer) {
+               uint8_t winBottom, Attr textAttr, Attr ctrlAttr, bool insertMode, bool autoIndent,
+               bool wordWrap, uint8_t tabSize, uint16_t helpIndex, uint8_t margin, int16_t maxLines,
+               uint16_t bufSize, uint8_t* buffer) {
   state.WinLeft = winLeft;
   state.WinTop = winTop;
   state.WinRight = winRight;

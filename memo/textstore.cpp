@@ -7,7 +7,9 @@
 
 namespace {
 
-uint8_t* At(const MemoState& s, uint32_t p) { return s.Buffer + (p - 1); }
+uint8_t* At(const MemoState& s, uint32_t p) {
+  return s.Buffer + (p - 1);
+}
 
 // Position of the CR of the first CR LF pair at or after from, or EofPos
 // when the line starting there is the last one.

@@ -18,7 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 
 void WriteFile(const fs::path& p, std::string_view bytes) {
-  std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(p, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // The file's bytes, or "<none>" when it cannot be read.
@@ -82,11 +83,9 @@ int RunUnprivileged(const std::function<int()>& f) {
 
 TEST_F(CoreFiles, BackupNames) {
   const std::pair<const char*, const char*> cases[] = {
-      {"Input.dat", "Input.BAK"},      {"file.", "file.BAK"},
-      {"..\\INPUT", "..\\INPUT.BAK"},  {"../INPUT", "../INPUT.BAK"},
-      {"a.b/c", "a.b/c.BAK"},          {"a.b\\c.txt", "a.b\\c.BAK"},
-      {"noext", "noext.BAK"},          {"x.tar.gz", "x.tar.BAK"},
-      {"dir/input.Dat", "dir/input.BAK"},
+      {"Input.dat", "Input.BAK"},   {"file.", "file.BAK"},     {"..\\INPUT", "..\\INPUT.BAK"},
+      {"../INPUT", "../INPUT.BAK"}, {"a.b/c", "a.b/c.BAK"},    {"a.b\\c.txt", "a.b\\c.BAK"},
+      {"noext", "noext.BAK"},       {"x.tar.gz", "x.tar.BAK"}, {"dir/input.Dat", "dir/input.BAK"},
   };
   for (const auto& [name, want] : cases) {
     char out[64];
@@ -144,8 +143,10 @@ TEST_F(CoreFiles, LoadAtTheBufferLimit) {
     uint16_t Eof;  // position of the 26
   };
   const Case cases[] = {
-      {"fits", false, LoadOk, 65519}, {"fits", true, LoadOk, 65519},
-      {"over", false, LoadTooLarge, 1}, {"over", true, LoadCutToFit, 65519},
+      {"fits", false, LoadOk, 65519},
+      {"fits", true, LoadOk, 65519},
+      {"over", false, LoadTooLarge, 1},
+      {"over", true, LoadCutToFit, 65519},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Name) + (c.Partial ? " partial" : ""));
@@ -169,9 +170,9 @@ TEST_F(CoreFiles, LoadFaultsLeaveNoFileOpen) {
     uint8_t Result;
   };
   const Case cases[] = {
-      {FileStep::Open, EACCES, LoadNoFile},      {FileStep::Open, ENOTDIR, LoadPathNotFound},
-      {FileStep::Open, ENOENT, LoadNoFile},      {FileStep::Size, EIO, LoadReadError},
-      {FileStep::Read, EIO, LoadReadError},      {FileStep::Read, 0, LoadReadError},
+      {FileStep::Open, EACCES, LoadNoFile}, {FileStep::Open, ENOTDIR, LoadPathNotFound},
+      {FileStep::Open, ENOENT, LoadNoFile}, {FileStep::Size, EIO, LoadReadError},
+      {FileStep::Read, EIO, LoadReadError}, {FileStep::Read, 0, LoadReadError},
       {FileStep::Close, EIO, CloseError},
   };
   for (const Case& c : cases) {

@@ -11,9 +11,12 @@ using CoreKeys = MemoTest;
 constexpr KeyCode CtrlK = 0x250B, CtrlO = 0x180F, CtrlQ = 0x1011, CtrlY = 0x1519, Esc = 0x011B;
 constexpr KeyCode F1 = 0x3B00, F2 = 0x3C00, F3 = 0x3D00, Home = 0x4700, AltX = 0x2D00;
 constexpr KeyCode CtrlF2 = 0x5F00, AltF2 = 0x6900;
-constexpr KeyCode Char(uint8_t c) { return c; }
+constexpr KeyCode Char(uint8_t c) {
+  return c;
+}
 
 // The default table as a list of entries: length byte, keys, command.
+// clang-format off
 const uint8_t ExpectedDefaults[191] = {
     0x03, 0x00, 0x00, 0x04,  0x03, 0x00, 0x13, 0x20,  0x03, 0x00, 0x3B, 0x21,
     0x03, 0x00, 0x47, 0x06,  0x03, 0x00, 0x48, 0x0A,  0x03, 0x00, 0x49, 0x0E,
@@ -34,6 +37,7 @@ const uint8_t ExpectedDefaults[191] = {
     0x03, 0x11, 0x18, 0x11,  0x03, 0x11, 0x19, 0x18,
     0x03, 0x00, 0xEF, 0x22,  0x03, 0x00, 0xEE, 0x04,  0x03, 0x00, 0xED, 0x21,
 };
+// clang-format on
 
 uint16_t EndMarker(const uint8_t* table) {
   uint16_t i = 0;
@@ -102,10 +106,9 @@ TEST_F(CoreKeys, CommandNames) {
 
 TEST_F(CoreKeys, CtrlFold) {
   const uint8_t cases[][2] = {
-      {'a', 1},   {'s', 19},  {'S', 19},  {19, 19},   {'z', 26},  {'Z', 26},
-      {'@', 64},  {'[', 27},  {'\\', 28}, {']', 29},  {'^', 30},  {'_', 31},
-      {'`', 96},  {'{', 123}, {'0', '0'}, {0, 0},     {127, 127}, {255, 255},
-      {0xE1, 0xE1},
+      {'a', 1},   {'s', 19},  {'S', 19},  {19, 19},   {'z', 26},    {'Z', 26}, {'@', 64},
+      {'[', 27},  {'\\', 28}, {']', 29},  {'^', 30},  {'_', 31},    {'`', 96}, {'{', 123},
+      {'0', '0'}, {0, 0},     {127, 127}, {255, 255}, {0xE1, 0xE1},
   };
   for (const auto& c : cases) EXPECT_EQ(CtrlFold(c[0]), c[1]) << int{c[0]};
 }

@@ -11,8 +11,8 @@ using CoreProperty = MemoTest;
 // A random byte of the text: mostly letters and blanks, with CR, LF, tabs,
 // NUL and high bytes mixed in; never the end-of-text byte.
 uint8_t RandomByte(std::mt19937& rng) {
-  static const uint8_t pool[] = {'a', 'b', 'c', 'x', 'y', 'z', '0', ' ',  ' ',  ' ', CR,
-                                 LF,  9,   0,   0x80, 0xB0, 0xDB, 0xE1, 0xFE, 0xFF, 27, 0x1B};
+  static const uint8_t pool[] = {'a', 'b', 'c', 'x',  'y',  'z',  '0',  ' ',  ' ',  ' ', CR,
+                                 LF,  9,   0,   0x80, 0xB0, 0xDB, 0xE1, 0xFE, 0xFF, 27,  0x1B};
   return pool[rng() % sizeof pool];
 }
 
@@ -66,7 +66,9 @@ struct EditRun {
     return end == std::string::npos ? Model.size() : end;
   }
 
-  uint16_t Pick(uint32_t lo, uint32_t hi) { return static_cast<uint16_t>(lo + Rng() % (hi - lo + 1)); }
+  uint16_t Pick(uint32_t lo, uint32_t hi) {
+    return static_cast<uint16_t>(lo + Rng() % (hi - lo + 1));
+  }
 
   // An edit of LineBuf as the loop makes one, growth admitted by RoomFor.
   void EditLine() {
@@ -229,9 +231,8 @@ TEST_F(CoreProperty, RandomEditsKeepEveryInvariant) {
     int16_t MaxLines;
   };
   const Config configs[] = {
-      {1, 64, 20, 0},      {2, 64, -3, 0},       {3, 300, 150, 0},   {4, 600, -3, 0},
-      {5, 600, -4, 12},    {6, 2000, 1200, 0},   {7, 2000, -3, 0},   {8, 1000, -1, 0},
-      {9, 300, 0, 0},      {10, 4000, -10, 40},
+      {1, 64, 20, 0},     {2, 64, -3, 0},   {3, 300, 150, 0}, {4, 600, -3, 0}, {5, 600, -4, 12},
+      {6, 2000, 1200, 0}, {7, 2000, -3, 0}, {8, 1000, -1, 0}, {9, 300, 0, 0},  {10, 4000, -10, 40},
   };
   for (const Config& c : configs) {
     SCOPED_TRACE(c.Seed);

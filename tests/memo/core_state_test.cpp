@@ -16,7 +16,10 @@ TEST_F(CoreState, MeasuresTextUpToTheFirst26) {
   using namespace std::string_literals;
   const MeasureCase cases[] = {
       {"no 26 at all", "abc\r\ndef", 1, 1},
-      {"26 first", "\x1A" "abc\r\n", 1, 1},
+      {"26 first",
+       "\x1A"
+       "abc\r\n",
+       1, 1},
       {"three letters", "abc\x1A", 4, 1},
       {"two lines", "a\r\nb\x1A", 5, 2},
       {"empty last line", "a\r\n\x1A", 4, 2},
@@ -51,15 +54,15 @@ TEST_F(CoreState, MarginAndLineLimitArguments) {
     int16_t WantMaxLines;
   };
   const Case cases[] = {
-      {1, 80, 0, 0, 80, 32767},      {1, 80, 200, -5, 127, 32767}, {1, 80, 78, 100, 78, 100},
-      {1, 132, 0, 1, 132, 1},        {5, 20, 0, 32767, 16, 32767}, {1, 80, 127, 2, 127, 2},
+      {1, 80, 0, 0, 80, 32767}, {1, 80, 200, -5, 127, 32767}, {1, 80, 78, 100, 78, 100},
+      {1, 132, 0, 1, 132, 1},   {5, 20, 0, 32767, 16, 32767}, {1, 80, 127, 2, 127, 2},
       {1, 80, 128, 3, 127, 3},
   };
   uint8_t buf[8] = {'x', EndOfText};
   for (const Case& c : cases) {
     MemoState s{};
-    MemoSetup(s, c.Left, 3, c.Right, 25, 7, 0x70, false, false, false, 4, 9, c.Margin,
-              c.MaxLines, sizeof buf, buf);
+    MemoSetup(s, c.Left, 3, c.Right, 25, 7, 0x70, false, false, false, 4, 9, c.Margin, c.MaxLines,
+              sizeof buf, buf);
     EXPECT_EQ(s.Margin, c.WantMargin) << int{c.Margin};
     EXPECT_EQ(s.MaxLines, c.WantMaxLines) << c.MaxLines;
   }
@@ -72,8 +75,7 @@ TEST_F(CoreState, SetupStartsOverAtLineOne) {
   s.CurPos = s.TopPos = s.SeekPos = 11;
   s.CurCol = 9;
   s.ColOffset = 4;
-  MemoSetup(s, 2, 4, 40, 20, 0x1E, 0x4F, false, true, false, 3, 77, 30, 50, s.BufSize,
-            s.Buffer);
+  MemoSetup(s, 2, 4, 40, 20, 0x1E, 0x4F, false, true, false, 3, 77, 30, 50, s.BufSize, s.Buffer);
   EXPECT_EQ(s.CurLine, 1);
   EXPECT_EQ(s.TopLine, 1);
   EXPECT_EQ(s.SeekLine, 1);

@@ -67,11 +67,11 @@ TEST_F(CoreTextStore, EmptyTextHasOneEmptyLine) {
 
 struct FetchCase {
   const char* Name;
-  std::string Line;     // line 1, followed by CR LF and "end"
+  std::string Line;  // line 1, followed by CR LF and "end"
   bool Limit;
-  size_t Kept;          // length of line 1 after the fetch
-  std::string NextHead; // how line 2 then begins
-  bool Broken;          // error 2 reported
+  size_t Kept;           // length of line 1 after the fetch
+  std::string NextHead;  // how line 2 then begins
+  bool Broken;           // error 2 reported
 };
 
 TEST_F(CoreTextStore, FetchBreaksOverLongLines) {
@@ -137,12 +137,27 @@ TEST_F(CoreTextStore, RefusedSplitLosesNoText) {
   const std::string l300n = LineWithBlanks(300, {20, 40});
   const Case cases[] = {
       {"200 held whole", l200, 0, 200, 2, l200 + "\r\nz", {ErrBufferFull}},
-      {"200 held whole past the line limit", l200, 1, 200, 2, l200 + "\r\nz",
+      {"200 held whole past the line limit",
+       l200,
+       1,
+       200,
+       2,
+       l200 + "\r\nz",
        {ErrLineLimitReached}},
-      {"300 broken at its last blank pair", l300, 0, 199, 3,
-       l300.substr(0, 199) + "\r\n" + l300.substr(201) + "\r\nz", {ErrBufferFull, ErrLineBroken}},
-      {"300 whose last pair in reach is at 10", l300b, 0, 9, 3,
-       l300b.substr(0, 9) + "\r\n" + l300b.substr(11) + "\r\nz", {ErrBufferFull, ErrLineBroken}},
+      {"300 broken at its last blank pair",
+       l300,
+       0,
+       199,
+       3,
+       l300.substr(0, 199) + "\r\n" + l300.substr(201) + "\r\nz",
+       {ErrBufferFull, ErrLineBroken}},
+      {"300 whose last pair in reach is at 10",
+       l300b,
+       0,
+       9,
+       3,
+       l300b.substr(0, 9) + "\r\n" + l300b.substr(11) + "\r\nz",
+       {ErrBufferFull, ErrLineBroken}},
       {"300 without a blank pair", l300n, 0, 255, 2, l300n + "\r\nz", {ErrBufferFull}},
   };
   for (const Case& c : cases) {
@@ -199,8 +214,8 @@ TEST_F(CoreTextStore, SplitDropsTheBlanksBeforeTheBreak) {
       {nine, 1, 10, "abc   def\r\n\r\nnext"},
       {nine, 1, 60, "abc   def\r\n\r\nnext"},  // past the end: at the end
       {"  ab", 1, 3, "\r\nab"},                // the run reaches position 1
-      {"x\r\n  ab", 2, 3, "x\r\n\r\nab"},     // and stops at a line end
-      {"x\r  ab", 1, 5, "x\r\r\nab"},           // a lone CR before the run stays
+      {"x\r\n  ab", 2, 3, "x\r\n\r\nab"},      // and stops at a line end
+      {"x\r  ab", 1, 5, "x\r\r\nab"},          // a lone CR before the run stays
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.After);

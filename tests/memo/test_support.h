@@ -29,14 +29,18 @@ inline std::string Lines(std::initializer_list<std::string_view> lines) {
   return out;
 }
 
-inline std::string Repeat(char c, size_t n) { return std::string(n, c); }
+inline std::string Repeat(char c, size_t n) {
+  return std::string(n, c);
+}
 
 // Errors reported through MemoErrorHook since the last ClearErrors().
 inline std::vector<uint16_t>& ReportedErrors() {
   static std::vector<uint16_t> errors;
   return errors;
 }
-inline void RecordError(MemoState&, uint16_t error) { ReportedErrors().push_back(error); }
+inline void RecordError(MemoState&, uint16_t error) {
+  ReportedErrors().push_back(error);
+}
 
 // A text set up in a buffer of bufSize bytes (0: the text's length + 64)
 // with the programs' window (1,3)-(80,25), margin 78 and the given line
