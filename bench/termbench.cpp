@@ -4,10 +4,11 @@
 // screen, CPU time and peak memory.
 //
 // Usage: termbench [--ours PATH] [--bare PATH] [--only NAME,...]
-//                  [--workload N] [--quiet MS] [--dump]
+//                  [--workload N] [--quiet MS] [--repeat N] [--dump]
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -28,6 +29,7 @@ struct Options {
   std::string only;   // comma-separated program names; empty for all
   int workload = -1;  // one workload by number, or -1 for all
   bool dump = false;  // print every step's screen to stderr
+  int repeat = 1;     // runs of each workload; times and memory are their medians
   SettleTimes times = {40, 2000, 5000, 20000};
 };
 
@@ -62,10 +64,12 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.workload = std::atoi(argv[++i]);
     } else if (arg == "--quiet" && has_value) {
       options.times.quiet_ms = std::atoi(argv[++i]);
+    } else if (arg == "--repeat" && has_value) {
+      options.repeat = std::max(1, std::atoi(argv[++i]));
     } else {
       std::fprintf(stderr,
                    "usage: termbench [--ours PATH] [--bare PATH] [--only NAME,...] "
-                   "[--workload N] [--quiet MS] [--dump]\n");
+                   "[--workload N] [--quiet MS] [--repeat N] [--dump]\n");
       return false;
     }
   }
@@ -145,6 +149,34 @@ Measure RunWorkload(const Program& program, Workload workload, const Dirs& dirs,
   measure.exited = usage.exited;
   measure.cpu_ms = usage.cpu_ms;
   measure.rss_kb = usage.max_rss_kb;
+  return measure;
+}
+
+template <typename T>
+T Median(std::vector<T> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// The first run's bytes, with the medians of the runs' times and memory.
+Measure RunRepeated(const Program& program, Workload workload, const Dirs& dirs,
+                    const std::string& text, const Options& options) {
+  std::vector<Measure> runs;
+  for (int i = 0; i < options.repeat; ++i) {
+    runs.push_back(RunWorkload(program, workload, dirs, text, options));
+  }
+  Measure measure = runs[0];
+  std::vector<double> first, cpu;
+  std::vector<int64_t> rss;
+  for (const Measure& run : runs) {
+    first.push_back(run.first_ms);
+    cpu.push_back(run.cpu_ms);
+    rss.push_back(run.rss_kb);
+    measure.exited = measure.exited && run.exited;
+  }
+  measure.first_ms = Median(first);
+  measure.cpu_ms = Median(cpu);
+  measure.rss_kb = Median(rss);
   return measure;
 }
 
@@ -228,7 +260,7 @@ int main(int argc, char** argv) {
     for (int w = 0; w < kWorkloadCount; ++w) {
       if (options.workload >= 0 && options.workload != w) continue;
       if (!programs[p].edits && w != kStartQuit) continue;
-      results[p][w] = RunWorkload(programs[p], Workload(w), dirs, text, options);
+      results[p][w] = RunRepeated(programs[p], Workload(w), dirs, text, options);
     }
   }
   fs::remove_all(root_template);

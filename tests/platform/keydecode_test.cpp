@@ -35,7 +35,8 @@ std::vector<KeyCode> DecodeAll(const std::string& input) {
 bool LoadTerminal(const char* name) {
   int err = 0;
   if (setupterm(name, STDERR_FILENO, &err) != OK) return false;
-  KeyDecodeLoadTerminfo(true);
+  KeyDecodeLoadTerminfo(true);  // copies what it needs
+  del_curterm(cur_term);
   return true;
 }
 
