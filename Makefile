@@ -2,8 +2,10 @@
 BUILD ?= build
 CMAKE_ARGS ?=
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
+SOAK_COMMANDS ?= 1000000
 
-.PHONY: all deps configure test run view bench package clean
+.PHONY: all deps configure test run view bench fuzz package clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -36,8 +38,20 @@ bench:
 	$(BUILD)-bench/bin/memo_bench
 	$(BUILD)-bench/bin/termbench --ours $(BUILD)-bench/bin/autoedit --bare $(BUILD)-bench/bin/bare_curses
 
+# The memo engine's fuzz target (clang, libFuzzer) on a copy of the seed
+# corpus for a bounded time, then the soak run.
+fuzz:
+	@scripts/deps.sh clang libclang-rt-dev
+	cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DBUILD_FUZZ=ON -DBUILD_TESTS=OFF -DWERROR=ON
+	cmake --build $(BUILD)-fuzz -j $(JOBS) --target memo_fuzz memo_soak
+	rm -rf $(BUILD)-fuzz/corpus && cp -r tests/fuzz/corpus $(BUILD)-fuzz/corpus
+	cd $(BUILD)-fuzz && bin/memo_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 \
+	  -print_final_stats=1 -artifact_prefix=./ corpus
+	$(BUILD)-fuzz/bin/memo_soak $(SOAK_COMMANDS)
+
 package: all
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-fuzz

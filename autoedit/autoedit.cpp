@@ -47,6 +47,7 @@ constexpr ShellProfile AutoEditProfile{
     HelpText,
     std::size(HelpText),
     "Returning to Auto Simulation . . .",
+    true,
 };
 
 constexpr uint8_t White = 15;

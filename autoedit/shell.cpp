@@ -2,12 +2,20 @@
 // the help window and the normal end.
 #include "autoedit/shell.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "memo/edit.h"
 #include "memo/files.h"
 #include "memo/keys.h"
+#include "memo/rescue.h"
 #include "memo/status.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -42,6 +50,10 @@ constexpr Attr HelpHeaderAttr = 0x0F;  // bright white on black
 constexpr uint8_t Blue = 1, Yellow = 14, LightCyan = 11;
 constexpr uint8_t LoadErrorCol = 27, LoadErrorRow = 12;
 constexpr uint8_t MessageCols = 80, MessageRows = 25;  // the text-output window for messages
+// The smallest screen the layout fits: the legend ends in column 80, the
+// help window reaches row 23 and column 78 and its shadow row 24.
+constexpr uint8_t LayoutCols = 80, LayoutRows = 24;
+constexpr unsigned RescueNames = 100;  // .rescue, then .rescue.1 to .rescue.99
 constexpr int16_t MaxLines = 0x7FFF;
 constexpr uint8_t TabSize = 8;
 
@@ -64,6 +76,10 @@ constexpr ExitBinding ExitBindings[] = {
 };
 
 uint8_t BufferBlock[MaxBufSize];
+
+bool EditorReady = false;  // EditState is set up and on the screen
+bool HelpShowing = false;  // the help window covers the editor
+bool RelayoutDue = false;  // the screen changed size while it did
 
 // Memory is plentiful here, so the block is always the full capacity.
 void ReserveBuffer() {
@@ -141,6 +157,10 @@ void ShowLoadError(std::string_view text) {
 
 bool StartShell(const ShellProfile& profile) {
   Profile = &profile;
+  EditorReady = HelpShowing = RelayoutDue = false;
+  SetMinimumScreen(LayoutCols, LayoutRows);
+  SetTerminateHandler(RescueOnSignal);
+  SetResizeHandler(FollowScreenSize);
   LastCommand = CmdNone;
   DiscardTypeAhead();
   ReserveBuffer();
@@ -162,6 +182,7 @@ bool StartShell(const ShellProfile& profile) {
   SetUpEditor();
   DrawKeyBar();
   PrepareEditor();
+  EditorReady = true;
   return true;
 }
 
@@ -181,7 +202,17 @@ void OutOfMemory() {
   WriteText("Insufficient Memory\r\n");
 }
 
+// After the help window: the editor takes the size the screen got meanwhile.
+void EndHelp() {
+  HelpShowing = false;
+  if (RelayoutDue) {
+    RelayoutDue = false;
+    MemoWindowChanged(EditState);
+  }
+}
+
 bool ShowHelp() {
+  HelpShowing = true;
   SetCheckBreak(false);
   SetExplode(true);
   SetExplodeDelay(10);
@@ -192,11 +223,13 @@ bool ShowHelp() {
   if (!MakeWindow(help, Profile->HelpLeft, Profile->HelpTop, Profile->HelpRight,
                   Profile->HelpBottom, true, false, true, HelpWindowAttr, HelpFrameAttr,
                   HelpHeaderAttr, " HELP ")) {
+    HelpShowing = false;
     OutOfMemory();
     return false;
   }
   if (!DisplayWindow(help)) {
     DisposeWindow(help);
+    HelpShowing = false;
     OutOfMemory();
     return false;
   }
@@ -204,6 +237,7 @@ bool ShowHelp() {
   ReadKeyWord();
   while (PopWindow* w = EraseTopWindow()) DisposeWindow(w);
   SetCursorShape(CursorShape::Normal);
+  EndHelp();
   return true;
 }
 
@@ -211,4 +245,75 @@ void EndShell() {
   DiscardTypeAhead();
   ShowBarMessage(Profile->ClosingMessage);
   DiscardTypeAhead();
+}
+
+namespace {
+
+// Columns past 80 of the message and status rows: what is written there
+// ends in column 80, so the rest is blank in the row's attribute.
+void SpanBarRows() {
+  const int cols = ScreenCols();
+  if (cols <= MessageCols) return;
+  const std::string blanks(static_cast<size_t>(cols - MessageCols), ' ');
+  FastWrite(blanks, MemoErrorRow, MessageCols + 1, MemoErrorAttr);
+  FastWrite(blanks, MemoStatusRow, MessageCols + 1, MemoStatusAttr);
+}
+
+// The first free rescue name, created; -1 with errno when none could be.
+int CreateRescueFile(char* name, size_t size) {
+  const std::string base = std::string(DataFileName) + ".rescue";
+  for (unsigned n = 0; n < RescueNames; ++n) {
+    if (n == 0) {
+      std::snprintf(name, size, "%s", base.c_str());
+    } else {
+      std::snprintf(name, size, "%s.%u", base.c_str(), n);
+    }
+    const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Writes the text to a new rescue file and syncs it; a file left incomplete
+// is removed. 0, or the errno of the step that failed.
+int WriteRescueFile(char* name, size_t size) {
+  const int fd = CreateRescueFile(name, size);
+  if (fd < 0) return errno;
+  int err = 0;
+  if (!MemoWriteText(EditState, fd)) err = errno != 0 ? errno : EIO;
+  if (err == 0 && fsync(fd) != 0) err = errno;
+  if (close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) unlink(name);
+  return err;
+}
+
+}  // namespace
+
+void FollowScreenSize() {
+  if (!EditorReady) return;
+  EditState.WinRight = ScreenCols();
+  EditState.WinBottom = ScreenRows();
+  SpanBarRows();
+  if (HelpShowing) {
+    RelayoutDue = true;
+  } else {
+    MemoWindowChanged(EditState);
+  }
+}
+
+void RescueOnSignal(int sig) {
+  if (!EditorReady || !Profile->WritesRescue || !MemoTextModified(EditState)) return;
+  char name[300];
+  errno = 0;
+  const int err = WriteRescueFile(name, sizeof name);
+  // After a hangup a terminal on standard error has nobody in front of it.
+  if (sig == SIGHUP && isatty(STDERR_FILENO)) return;
+  if (err == 0) {
+    std::fprintf(stderr, "%s: unsaved changes written to %s\n", program_invocation_short_name,
+                 name);
+  } else {
+    std::fprintf(stderr, "%s: unsaved changes could not be written: %s\n",
+                 program_invocation_short_name, std::strerror(err));
+  }
 }

@@ -21,6 +21,7 @@ struct ShellProfile {
   const std::string_view* HelpText;  // lines of the help window, in order
   uint8_t HelpLines;
   std::string_view ClosingMessage;  // written on the message row at the end
+  bool WritesRescue;                // a signal that ends it saves unsaved changes
 };
 
 // Elements of the colour table, each with a colour and a monochrome value.
@@ -65,9 +66,10 @@ void ShowBarMessage(std::string_view text);
 // the file was too large) and waits for a key. The caller then ends with 1.
 void ShowLoadError(std::string_view text);
 
-// Start-up up to the first edit: type-ahead, buffer, cursor, load, colours,
-// MemoSetup, key legend, hooks and the seven exit bindings. False when the
-// load failed; its message has then been shown and a key read.
+// Start-up up to the first edit: the layout's minimum screen and the signal
+// and resize handlers, type-ahead, buffer, cursor, load, colours, MemoSetup,
+// key legend, hooks and the seven exit bindings. False when the load failed;
+// its message has then been shown and a key read.
 bool StartShell(const ShellProfile& profile);
 
 // Writes the help lines at the top-left of the current text-output window.
@@ -83,3 +85,15 @@ void OutOfMemory();
 
 // The normal end: the closing message with type-ahead dropped around it.
 void EndShell();
+
+// The screen has a new size: the edit window takes it, the message and
+// status rows span it, and the editor is drawn again (once the help window
+// has closed, when it is showing).
+void FollowScreenSize();
+
+// A terminating signal: when the profile asks for it and the text has
+// unsaved changes, writes them to the first free name of "<data
+// file>.rescue", ".rescue.1", ... in the current directory (a new file, mode
+// 0600, never over or through an existing name) and names it on standard
+// error. The terminal has already been restored.
+void RescueOnSignal(int sig);

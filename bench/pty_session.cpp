@@ -51,6 +51,7 @@ void OpenTerminal(Session& session) {
   vterm_screen_enable_altscreen(session.vts, 1);
   vterm_screen_set_callbacks(session.vts, &kScreenCallbacks, &session);
   vterm_screen_reset(session.vts, 1);
+  session.damaged = false;  // the reset is not the program's doing
 }
 
 uint32_t PackColour(const VTermColor& colour) {
@@ -270,8 +271,13 @@ std::string ScreenText(const Screen& screen) {
       } else if (ch < 0x800) {
         line += static_cast<char>(0xC0 | (ch >> 6));
         line += static_cast<char>(0x80 | (ch & 0x3F));
-      } else {
+      } else if (ch < 0x10000) {
         line += static_cast<char>(0xE0 | (ch >> 12));
+        line += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+        line += static_cast<char>(0x80 | (ch & 0x3F));
+      } else {
+        line += static_cast<char>(0xF0 | (ch >> 18));
+        line += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
         line += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
         line += static_cast<char>(0x80 | (ch & 0x3F));
       }

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -36,6 +35,7 @@ struct Options {
 struct Measure {
   bool ran = false;     // false when the program was not run on this workload
   bool exited = true;   // false when it had to be killed
+  bool drew = true;     // false when start-up changed nothing on the screen
   int64_t bytes = 0;    // written during the measured steps
   int64_t bound = 0;    // the changed-cell bound of those steps
   double first_ms = 0;  // start to the last change of the start-up screen
@@ -137,6 +137,7 @@ Measure RunWorkload(const Program& program, Workload workload, const Dirs& dirs,
   StepResult start = RunStep(session, "", options.times.start_ms, options.times);
   DumpStep(options, label, "(start)", start, session.shown);
   measure.first_ms = start.change_ms;
+  measure.drew = start.change_ms >= 0;
   bool start_counted = workload == kStartQuit;
   if (start_counted) {
     measure.bytes += start.bytes;
@@ -173,6 +174,7 @@ Measure RunRepeated(const Program& program, Workload workload, const Dirs& dirs,
     cpu.push_back(run.cpu_ms);
     rss.push_back(run.rss_kb);
     measure.exited = measure.exited && run.exited;
+    measure.drew = measure.drew && run.drew;
   }
   measure.first_ms = Median(first);
   measure.cpu_ms = Median(cpu);
@@ -185,16 +187,19 @@ double Ratio(double num, double den) {
 }
 
 void PrintMeasureRow(const std::string& name, const Measure& m) {
-  std::printf("  %-12s %9lld %9lld %6.2f %9.1f %8.1f %8lld%s\n", name.c_str(),
+  std::printf("  %-12s %9lld %9lld %6.2f %9.1f %8.1f %8lld%s%s\n", name.c_str(),
               static_cast<long long>(m.bytes), static_cast<long long>(m.bound),
               Ratio(m.bytes, m.bound), m.first_ms, m.cpu_ms, static_cast<long long>(m.rss_kb),
-              m.exited ? "" : "  (killed: did not quit)");
+              m.exited ? "" : "  (killed: did not quit)", m.drew ? "" : "  (drew nothing)");
 }
 
 using Results = std::vector<std::vector<Measure>>;  // [program][workload]
 
 void PrintMeasures(const std::vector<Program>& programs, const Results& results) {
   for (int w = 0; w < kWorkloadCount; ++w) {
+    bool any = false;
+    for (const std::vector<Measure>& row : results) any = any || row[w].ran;
+    if (!any) continue;
     std::printf("\n%s\n  %-12s %9s %9s %6s %9s %8s %8s\n", WorkloadName(Workload(w)), "program",
                 "bytes", "bound", "ratio", "first-ms", "cpu-ms", "rss-KB");
     for (size_t p = 0; p < programs.size(); ++p) {

@@ -13,6 +13,10 @@ MemoCommandObserver MemoAfterCommand = nullptr;
 
 namespace {
 
+EditSession* Active = nullptr;  // the running call's session
+bool AwaitingCommand = false;   // it is reading the keys of the next command
+bool RelayoutDue = false;       // the window changed while it was busy
+
 // What the loop keeps for itself for the length of one call.
 struct Loop {
   EditSession E;
@@ -394,7 +398,12 @@ uint8_t NextCommand(Loop& l) {
     return CmdChar;
   }
   const uint8_t b = l.Script[l.ScriptIndex];
-  if (b == 0) return ReadCommand(MemoKeyTable, MemoReadKey, l.LastKey);
+  if (b == 0) {
+    AwaitingCommand = true;
+    const uint8_t cmd = ReadCommand(MemoKeyTable, MemoReadKey, l.LastKey);
+    AwaitingCommand = false;
+    return cmd;
+  }
   ++l.ScriptIndex;
   if (b == 1) {
     l.LiteralMode = true;
@@ -434,7 +443,46 @@ void ShowStatus(EditSession& e) {
   s.EofPos = eof;
 }
 
+// A window that lost rows keeps the cursor's line: on its bottom row when
+// it fell below.
+void KeepCurrentLineInWindow(EditSession& e) {
+  MemoState& s = *e.State;
+  if (s.CurLine <= s.TopLine + Height(s) - 1) return;
+  s.TopLine = static_cast<int16_t>(s.CurLine - Height(s) + 1);
+  s.TopPos = LineStart(e, s.TopLine);
+}
+
+void Relayout(EditSession& e) {
+  KeepCurrentLineInWindow(e);
+  e.RedrawAll = true;
+  RefreshView(e);
+  ShowStatus(e);
+}
+
 }  // namespace
+
+EditSession* MemoActiveSession() {
+  return Active;
+}
+
+void MemoWindowChanged(MemoState& state) {
+  if (Active != nullptr && Active->State == &state) {
+    if (AwaitingCommand) {
+      Relayout(*Active);
+    } else {
+      RelayoutDue = true;
+    }
+    return;
+  }
+  // Between calls the current line is stored, so the buffer is the text.
+  EditSession e{};
+  e.State = &state;
+  GetLine(e, state.CurLine, e.LineBuf);
+  e.SavedLine = e.LineBuf;
+  const uint8_t col = CursorCol(), row = CursorRow();
+  Relayout(e);
+  SetCursorPos(col, row);
+}
 
 uint8_t MemoEdit(MemoState& state, bool readOnly, const uint8_t* script) {
   static const uint8_t kEmptyScript[1] = {0};
@@ -442,6 +490,7 @@ uint8_t MemoEdit(MemoState& state, bool readOnly, const uint8_t* script) {
   EditSession& e = l.E;
   e.State = &state;
   l.Script = script ? script : kEmptyScript;
+  Active = &e;
 
   const uint8_t cursorCol = CursorCol(), cursorRow = CursorRow();
   const CursorShape cursorShape = GetCursorShape();
@@ -460,6 +509,11 @@ uint8_t MemoEdit(MemoState& state, bool readOnly, const uint8_t* script) {
   uint8_t cmd = CmdNone;
   for (;;) {
     e.SplitDone = true;
+    if (RelayoutDue) {
+      RelayoutDue = false;
+      KeepCurrentLineInWindow(e);
+      e.RedrawAll = true;
+    }
     RefreshView(e);
     TrimLine(e);
     state.Modified = e.TextChanged || !(e.LineBuf == e.SavedLine);
@@ -475,6 +529,7 @@ uint8_t MemoEdit(MemoState& state, bool readOnly, const uint8_t* script) {
   }
 
   DrawWindow(e);
+  Active = nullptr;
   SetCheckBreak(checkBreak);
   SetCursorShape(cursorShape);
   SetCursorPos(cursorCol, cursorRow);

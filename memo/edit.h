@@ -9,6 +9,17 @@
 // hands every command to the keyboard. Returns CmdQuit or 35..54.
 uint8_t MemoEdit(MemoState& state, bool readOnly, const uint8_t* script);
 
+// The session of the MemoEdit call now running, or nullptr between calls.
+struct EditSession* MemoActiveSession();
+
+// The state's window corners have changed (the screen was resized). While
+// MemoEdit waits for a command, the window is drawn again at once with the
+// cursor's line kept in it (on the bottom row when it fell below) and the
+// status hook called; at other times during a call, at the start of the next
+// pass. Between calls the window is drawn at once from the stored text, the
+// screen cursor left where it was.
+void MemoWindowChanged(MemoState& state);
+
 // Test hook: called after every command the loop carries out.
 using MemoCommandObserver = void (*)(const MemoState& state, const struct EditSession& session,
                                      uint8_t command);

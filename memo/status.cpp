@@ -46,6 +46,14 @@ void MemoShowStatus(MemoState& state) {
   PutNumber(PercentField, PercentWidth, percent, true);
   std::memcpy(MemoStatusLine + InsertField - 1, state.InsertMode ? "On " : "Off", 3);
   FastWrite(std::string_view(MemoStatusLine, 80), MemoStatusRow, 1, MemoStatusAttr);
+  // On a wider screen the bar still spans the row.
+  const int rest = ScreenCols() - 80;
+  if (rest > 0) {
+    char blanks[255];
+    std::memset(blanks, ' ', sizeof blanks);
+    FastWrite(std::string_view(blanks, static_cast<size_t>(rest)), MemoStatusRow, 81,
+              MemoStatusAttr);
+  }
 }
 
 const char* MemoErrorText(uint16_t error) {

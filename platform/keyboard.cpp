@@ -7,9 +7,11 @@ struct KeyboardState {
   const KeyBackend* Backend;  // nullptr until a terminal is started
   bool CheckBreak;            // Ctrl-Break checking, on as DOS starts
   bool KbdInsert;             // insert state of the keyboard flag byte
+  TerminateHandler OnTerminate;
+  ResizeHandler OnResize;
 };
 
-KeyboardState K = {nullptr, true, false};
+KeyboardState K = {nullptr, true, false, nullptr, nullptr};
 
 }  // namespace
 
@@ -33,6 +35,19 @@ void FlushScreen() {
 
 void Delay(unsigned milliseconds) {
   if (K.Backend != nullptr) K.Backend->Delay(milliseconds);
+}
+
+void SetTerminateHandler(TerminateHandler handler) {
+  K.OnTerminate = handler;
+}
+TerminateHandler GetTerminateHandler() {
+  return K.OnTerminate;
+}
+void SetResizeHandler(ResizeHandler handler) {
+  K.OnResize = handler;
+}
+ResizeHandler GetResizeHandler() {
+  return K.OnResize;
 }
 
 bool GetCheckBreak() {

@@ -17,7 +17,8 @@ struct ScreenModel {
   Attr Normal;  // NormalAttr()
   unsigned Bells;
   ScrollEvent Scrolls[MaxScrollEvents];
-  size_t ScrollCount;  // may exceed MaxScrollEvents: overflow
+  size_t ScrollCount;      // may exceed MaxScrollEvents: overflow
+  uint8_t MinRows, MinCols;  // the layout's smallest screen
 };
 
 ScreenModel S;
@@ -152,6 +153,55 @@ void ScreenInit(int rows, int cols, uint8_t videoMode) {
   S.Normal = 0x07;
   S.Bells = 0;
   S.ScrollCount = 0;
+  S.MinRows = S.MinCols = 1;
+}
+
+// The cells are reshaped in place: a wider row moves its cells to higher
+// indices, so the copy runs from the end; a narrower one from the start.
+//
+//   3 x 2 -> 2 x 3:  [a b|c d|e f]  ->  [a b .|c d .]
+void ScreenResize(int rows, int cols) {
+  const int newRows = ClampSide(rows < S.MinRows ? S.MinRows : rows);
+  const int newCols = ClampSide(cols < S.MinCols ? S.MinCols : cols);
+  const int keptRows = newRows < S.Rows ? newRows : S.Rows;
+  const int keptCols = newCols < S.Cols ? newCols : S.Cols;
+  const Cell blank{' ', 0x07};
+  if (newCols > S.Cols) {
+    for (int r = keptRows - 1; r >= 0; r--) {
+      for (int c = newCols - 1; c >= 0; c--)
+        S.Cells[r * newCols + c] = c < keptCols ? S.Cells[r * S.Cols + c] : blank;
+    }
+  } else {
+    for (int r = 0; r < keptRows; r++) {
+      for (int c = 0; c < newCols; c++) S.Cells[r * newCols + c] = S.Cells[r * S.Cols + c];
+    }
+  }
+  for (int i = keptRows * newCols; i < newRows * newCols; i++) S.Cells[i] = blank;
+  S.Rows = static_cast<uint8_t>(newRows);
+  S.Cols = static_cast<uint8_t>(newCols);
+
+  TextWindow w = S.Win;
+  if (ClipRect(w.Left, w.Top, w.Right, w.Bottom)) {
+    S.Win = w;
+  } else {
+    S.Win = {1, 1, S.Cols, S.Rows};
+  }
+  if (S.CurCol > S.Cols) S.CurCol = S.Cols;
+  if (S.CurRow > S.Rows) S.CurRow = S.Rows;
+  S.ScrollCount = MaxScrollEvents + 1;
+}
+
+void SetMinimumScreen(int cols, int rows) {
+  S.MinCols = ClampSide(cols);
+  S.MinRows = ClampSide(rows);
+  if (S.Rows < S.MinRows || S.Cols < S.MinCols) ScreenResize(S.Rows, S.Cols);
+}
+
+uint8_t MinimumCols() {
+  return S.MinCols;
+}
+uint8_t MinimumRows() {
+  return S.MinRows;
 }
 
 uint8_t ScreenRows() {

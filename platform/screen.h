@@ -26,6 +26,19 @@ void ScreenInit(int rows, int cols, uint8_t videoMode);
 
 uint8_t ScreenRows();
 uint8_t ScreenCols();
+
+// Gives the model a new size (clipped to 1..255 and never below the
+// minimum): cells that still fit keep their place, new ones are blanks in
+// 0x07; the text-output window and the cursor are clipped to it (a window
+// left with nothing becomes the whole screen). The scroll log is dropped,
+// so the presenter repaints.
+void ScreenResize(int rows, int cols);
+
+// The smallest screen the program's layout needs (1 x 1 after ScreenInit).
+// A smaller model grows to it at once.
+void SetMinimumScreen(int cols, int rows);
+uint8_t MinimumCols();
+uint8_t MinimumRows();
 uint8_t VideoMode();  // the mode found at start
 
 // Row-major cells, ScreenCols() per row: cell (row, col) is

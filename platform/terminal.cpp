@@ -2,15 +2,21 @@
 // without its alternate screen, shows the screen model on every flush (only
 // the cells that changed, with the terminal's own scrolling where the model
 // scrolled), maps PC attributes to terminal colours, and reads keys through
-// the decoder in keydecode.cpp.
+// the decoder in keydecode.cpp. Signals only raise flags; the key wait acts
+// on them: ending, stopping and continuing, and following the terminal's
+// size.
 #include "platform/terminal.h"
 
 #include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <term.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -56,12 +62,15 @@ struct TerminalState {
   uint32_t Shadow[MaxCells];  // what the curses screen holds, as Ch | Attrib << 8
   int ShadowCols;
   // Key input.
+  uint8_t In[256];  // bytes read from the terminal, not yet decoded
+  size_t InLen, InPos;
   uint8_t Pending[32];
   size_t PendingCount;
   bool HasQueued;
   KeyCode Queued;
-  unsigned FailedReads;
-  bool HungUp;
+  bool HungUp;       // the terminal is gone, or SIGHUP came: never write to it
+  bool TooSmall;     // smaller than the layout needs: the notice is shown
+  bool NoticeShown;  // and is on the terminal now
   // Restores the terminal from a fatal signal handler.
   struct termios SavedModes;
   bool HaveSavedModes;
@@ -69,6 +78,18 @@ struct TerminalState {
   size_t RestoreLen;
 };
 TerminalState Term;
+
+// Set by the signal handlers, acted on by the key wait. Each handler also
+// writes a byte to the wake pipe, so a wait that began just before the
+// signal still returns.
+struct SignalFlags {
+  volatile sig_atomic_t Terminate;  // SIGHUP, SIGTERM, SIGINT or SIGQUIT; 0 for none
+  volatile sig_atomic_t Stop;       // SIGTSTP
+  volatile sig_atomic_t Continue;   // SIGCONT
+  volatile sig_atomic_t Resize;     // SIGWINCH, or a size check due
+};
+SignalFlags Sig;
+int WakePipe[2] = {-1, -1};
 
 void Fail(const char* what, const char* term) {
   if (term != nullptr) {
@@ -375,8 +396,31 @@ int ShowCursor() {
   return style;
 }
 
+// Instead of a model the terminal cannot hold, one centred line; cut to the
+// terminal's width, so a terminal of one cell shows its first letter.
+void ShowNotice() {
+  if (Term.NoticeShown) return;
+  char text[64];
+  const int n = std::snprintf(text, sizeof text, "Terminal too small: %d x %d needed",
+                              MinimumCols(), MinimumRows());
+  int rows, cols;
+  getmaxyx(stdscr, rows, cols);
+  const int len = n < cols ? n : cols;
+  werase(stdscr);
+  mvwaddnstr(stdscr, (rows - 1) / 2, (cols - len) / 2, text, len);
+  curs_set(0);
+  Term.LastShape = -1;
+  wrefresh(stdscr);
+  InvalidateShadow();
+  Term.NoticeShown = true;
+}
+
 void Flush() {
-  if (!Term.Active) return;
+  if (!Term.Active || Term.HungUp) return;
+  if (Term.TooSmall) {
+    ShowNotice();
+    return;
+  }
   int rows, cols;
   getmaxyx(stdscr, rows, cols);
   if (rows > ScreenRows()) rows = ScreenRows();
@@ -402,29 +446,200 @@ void Flush() {
   }
 }
 
+// ---- Signals and the terminal's size.
+
+void WakeUp() {
+  const int saved = errno;
+  const char b = 0;
+  ssize_t ignored = write(WakePipe[1], &b, 1);
+  (void)ignored;
+  errno = saved;
+}
+
+void OnTerminateSignal(int sig) {
+  if (Sig.Terminate == 0) Sig.Terminate = sig;
+  WakeUp();
+}
+void OnStopSignal(int) {
+  Sig.Stop = 1;
+  WakeUp();
+}
+void OnContinueSignal(int) {
+  Sig.Continue = 1;
+  WakeUp();
+}
+void OnResizeSignal(int) {
+  Sig.Resize = 1;
+  WakeUp();
+}
+
+bool SignalPending() {
+  return Sig.Terminate != 0 || Sig.Stop != 0 || Sig.Continue != 0 || Sig.Resize != 0;
+}
+
+void DrainWakePipe() {
+  char junk[64];
+  while (read(WakePipe[0], junk, sizeof junk) > 0) {
+  }
+}
+
+// Without SA_RESTART, so that a signal ends a blocking wait. A signal the
+// program was started with ignored (nohup, a background job) stays ignored.
+void Catch(int sig, void (*handler)(int)) {
+  struct sigaction old = {};
+  if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN && sig != SIGWINCH &&
+      sig != SIGCONT) {
+    return;
+  }
+  struct sigaction sa = {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;
+  sigaction(sig, &sa, nullptr);
+}
+
+// Ends the process as the signal does by default, so that whoever waits for
+// it sees which signal it was. No core file: it would hold the text.
+[[noreturn]] void EndBySignal(int sig) {
+  const struct rlimit none = {0, 0};
+  setrlimit(RLIMIT_CORE, &none);
+  signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+  _exit(128 + sig);
+}
+
+[[noreturn]] void Terminate(int sig) {
+  if (sig == SIGHUP) Term.HungUp = true;
+  TerminalStop();
+  if (TerminateHandler handler = GetTerminateHandler()) handler(sig);
+  EndBySignal(sig);
+}
+
+// SIGTSTP: the user's modes back and the cursor to the bottom row while
+// stopped; on SIGCONT raw modes again and the whole screen repainted.
+void Suspend() {
+  Sig.Stop = 0;
+  TerminalStop();
+  if (!Term.HungUp) {
+    if (const char* cup = Capability("cup")) Send(tiparm(cup, LINES - 1, 0));
+  }
+  raise(SIGSTOP);
+  Sig.Continue = 0;
+  TerminalStart();
+  Sig.Resize = 1;  // it may have been resized meanwhile
+}
+
+// SIGCONT after a stop from elsewhere: whatever ran meanwhile may have
+// changed the modes and the screen.
+void Resume() {
+  Sig.Continue = 0;
+  reset_prog_mode();
+  clearok(curscr, TRUE);
+  InvalidateShadow();
+  Term.LastShape = -1;
+  Term.NoticeShown = false;
+  Sig.Resize = 1;
+}
+
+void PrepareRestore(int rows);
+
+// Takes the terminal's size. Large enough for the layout: the model takes
+// it (up to 255 x 255) and the program lays its screen out again; smaller:
+// the model keeps its size and the notice stands in for it.
+void FollowTerminalSize() {
+  Sig.Resize = 0;
+  int rows, cols;
+  getmaxyx(stdscr, rows, cols);
+  struct winsize ws = {};
+  if (ioctl(Term.OutFd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
+      (ws.ws_row != rows || ws.ws_col != cols)) {
+    rows = ws.ws_row;
+    cols = ws.ws_col;
+    resize_term(rows, cols);
+    clearok(curscr, TRUE);
+    InvalidateShadow();
+    PrepareRestore(rows);
+    Term.NoticeShown = false;
+  }
+  const bool wasSmall = Term.TooSmall;
+  Term.TooSmall = rows < MinimumRows() || cols < MinimumCols();
+  if (Term.TooSmall) return;
+  if (wasSmall) {
+    clearok(curscr, TRUE);
+    InvalidateShadow();
+  }
+  const int modelRows = rows < 255 ? rows : 255, modelCols = cols < 255 ? cols : 255;
+  if (modelRows == ScreenRows() && modelCols == ScreenCols()) return;
+  ScreenResize(modelRows, modelCols);
+  Term.ShadowCols = ScreenCols();
+  InvalidateShadow();
+  if (ResizeHandler handler = GetResizeHandler()) handler();
+}
+
+// Acts on the signals that came since the last call.
+void ServiceSignals() {
+  if (!Term.Active) return;
+  DrainWakePipe();
+  if (Sig.Terminate != 0) Terminate(Sig.Terminate);
+  if (Sig.Stop != 0) Suspend();
+  if (Sig.Continue != 0) Resume();
+  if (Sig.Resize != 0) FollowTerminalSize();
+}
+
 // ---- Keys.
 
-// One byte of input; timeoutMs < 0 blocks. ERR when none came in time.
-int ReadByte(int timeoutMs) {
-  wtimeout(stdscr, timeoutMs);
+constexpr int ReadTimedOut = -1, ReadWoken = -2;
+
+int MsSince(const struct timespec& start) {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int>((now.tv_sec - start.tv_sec) * 1000 +
+                          (now.tv_nsec - start.tv_nsec) / 1000000);
+}
+
+// The terminal has gone: the program ends as on SIGHUP.
+void HangUp() {
+  Term.HungUp = true;
+  if (Sig.Terminate == 0) Sig.Terminate = SIGHUP;
+}
+
+// One byte of input; timeoutMs < 0 blocks. ReadTimedOut when none came in
+// time; ReadWoken when, with wakeable, a signal came first, or the terminal
+// is gone.
+int ReadByte(int timeoutMs, bool wakeable) {
+  if (Term.InPos < Term.InLen) return Term.In[Term.InPos++];
+  if (Term.HungUp) return ReadWoken;
+  struct timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
   for (;;) {
-    int c = wgetch(stdscr);
-    if (c == KEY_RESIZE) {
-      InvalidateShadow();
-      clearok(curscr, TRUE);
-      continue;
+    if (wakeable && SignalPending()) return ReadWoken;
+    int wait = timeoutMs;
+    if (timeoutMs > 0) {
+      wait = timeoutMs - MsSince(start);
+      if (wait < 0) wait = 0;
     }
-    if (c >= 0 && c <= 0xFF) {
-      Term.FailedReads = 0;
-      return c;
+    struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {WakePipe[0], POLLIN, 0}};
+    const int n = poll(fds, wakeable ? 2 : 1, wait);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) return ReadTimedOut;
+    if (n < 0) {
+      HangUp();
+      return ReadWoken;
     }
-    if (c != ERR || timeoutMs >= 0) return ERR;
-    // A blocking read that fails again and again: the terminal has gone.
-    if (++Term.FailedReads == 100 && !Term.HungUp) {
-      Term.HungUp = true;
-      raise(SIGHUP);
+    if (wakeable && fds[1].revents != 0) return ReadWoken;
+    const ssize_t got = read(STDIN_FILENO, Term.In, sizeof Term.In);
+    if (got > 0) {
+      Term.InLen = static_cast<size_t>(got);
+      Term.InPos = 1;
+      return Term.In[0];
     }
-    if (Term.HungUp) return ERR;
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    HangUp();  // end of input, or EIO from a terminal that closed
+    return ReadWoken;
   }
 }
 
@@ -434,14 +649,14 @@ int ReadByte(int timeoutMs) {
 bool FillKey(int firstTimeoutMs) {
   while (!Term.HasQueued) {
     if (Term.PendingCount == 0) {
-      int c = ReadByte(firstTimeoutMs);
-      if (c == ERR) return false;
+      int c = ReadByte(firstTimeoutMs, true);
+      if (c < 0) return false;
       Term.Pending[Term.PendingCount++] = static_cast<uint8_t>(c);
     }
     KeyDecoded d = KeyDecode(Term.Pending, Term.PendingCount, false);
     while (d.Used == 0) {
-      int c = Term.PendingCount < sizeof Term.Pending ? ReadByte(EscDelayMs) : ERR;
-      if (c == ERR) {
+      int c = Term.PendingCount < sizeof Term.Pending ? ReadByte(EscDelayMs, false) : ReadTimedOut;
+      if (c < 0) {
         d = KeyDecode(Term.Pending, Term.PendingCount, true);
         break;
       }
@@ -458,18 +673,25 @@ bool FillKey(int firstTimeoutMs) {
   return true;
 }
 
+// Keys typed while the notice is shown are dropped.
 bool BackendKeyWaiting() {
+  ServiceSignals();
   Flush();
-  return FillKey(0);
+  while (FillKey(0)) {
+    if (!Term.TooSmall) return true;
+    Term.HasQueued = false;
+  }
+  return false;
 }
 
 KeyCode BackendWaitKey() {
-  Flush();
-  while (!FillKey(-1)) {
-    if (Term.HungUp) return 0x011B;
+  for (;;) {
+    ServiceSignals();
+    Flush();
+    if (!FillKey(-1)) continue;
+    Term.HasQueued = false;
+    if (!Term.TooSmall) return Term.Queued;
   }
-  Term.HasQueued = false;
-  return Term.Queued;
 }
 
 void BackendDelay(unsigned milliseconds) {
@@ -502,9 +724,10 @@ void PrepareRestore(int rows) {
 }
 
 constexpr int FatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+constexpr int TerminatingSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
 
 void OnFatalSignal(int sig) {
-  if (Term.Active) {
+  if (Term.Active && !Term.HungUp) {
     ssize_t ignored = write(Term.OutFd, Term.Restore, Term.RestoreLen);
     (void)ignored;
     if (Term.HaveSavedModes) tcsetattr(STDIN_FILENO, TCSANOW, &Term.SavedModes);
@@ -555,6 +778,7 @@ bool TerminalStart() {
     clearok(curscr, TRUE);
     InvalidateShadow();
     Term.LastShape = -1;
+    Term.NoticeShown = false;
     Term.Active = true;
     SetKeyBackend(&TerminalKeys);
     return true;
@@ -589,20 +813,28 @@ bool TerminalStart() {
   SetNormalAttr(0x07);
   Term.ShadowCols = ScreenCols();
   InvalidateShadow();
+  Term.InLen = Term.InPos = 0;
   Term.PendingCount = 0;
   Term.HasQueued = false;
-  Term.FailedReads = 0;
   Term.HungUp = false;
+  Term.TooSmall = false;
+  Term.NoticeShown = false;
   PrepareRestore(LINES);
   Term.Active = true;
   SetKeyBackend(&TerminalKeys);
 
+  // After newterm, whose own handlers these replace.
   static bool registered = false;
-  if (!registered) {
+  if (!registered && pipe2(WakePipe, O_NONBLOCK | O_CLOEXEC) == 0) {
     registered = true;
     std::atexit(AtExit);
     for (int sig : FatalSignals) signal(sig, OnFatalSignal);
+    for (int sig : TerminatingSignals) Catch(sig, OnTerminateSignal);
+    Catch(SIGTSTP, OnStopSignal);
+    Catch(SIGCONT, OnContinueSignal);
+    Catch(SIGWINCH, OnResizeSignal);
   }
+  Sig.Resize = 1;  // the layout's minimum is checked at the first key wait
   return true;
 }
 

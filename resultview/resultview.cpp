@@ -33,6 +33,7 @@ constexpr ShellProfile ResultViewProfile{
     HelpText,
     std::size(HelpText),
     "Returning to Main Menu . . .",
+    false,
 };
 
 }  // namespace

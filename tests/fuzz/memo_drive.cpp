@@ -25,6 +25,8 @@ constexpr Attr TextAttr = 0x07, CtrlAttr = 0x70;
 constexpr uint8_t WidthTable[8] = {1, 2, 8, 20, 40, 78, 79, 80};
 constexpr uint8_t TabTable[4] = {8, 1, 3, 4};
 constexpr uint8_t ExtendedKey = 0xE0;
+constexpr KeyCode EscKey = 0x011B;
+constexpr uint32_t MaxReports = 10000;
 
 struct ExitBinding {
   uint8_t Command, NumKeys;
@@ -54,9 +56,10 @@ struct Run {
   MemoState St;
   const EditSession* Session;  // of the running call, once it has a command
   bool ShowErrors;             // the error hook shows MemoShowError
+  uint32_t Reports;            // errors reported since the last command ended
   uint32_t ContentLen;         // Content[0..ContentLen) is the text's content
   uint8_t Content[2][LargestBuffer + 256];
-  int ContentSide;             // which of the two holds the latest content
+  int ContentSide;                // which of the two holds the latest content
   uint8_t Before[LargestBuffer];  // the text when the running call began
   uint16_t BeforeLen;
 };
@@ -91,13 +94,15 @@ void PrintState() {
   }
 }
 
-[[noreturn]] void Fail(const char* why, uint8_t cmd) {
+// cmd is the command just carried out, or -1 for a check within a pass.
+[[noreturn]] void Fail(const char* why, int cmd = -1) {
   PrintState();
   std::fprintf(stderr,
-               "memo check failed: %s after %s (line %d of %d, column %u, top %d, EofPos %u of "
-               "%u, MaxLines %d)\n",
-               why, CmdName(cmd), R.St.CurLine, R.St.LineCount, R.St.CurCol, R.St.TopLine,
-               R.St.EofPos, R.St.BufSize, R.St.MaxLines);
+               "memo check failed: %s %s %s (line %d of %d, column %u, top %d, EofPos %u of %u, "
+               "MaxLines %d)\n",
+               why, cmd < 0 ? "within" : "after",
+               cmd < 0 ? "a pass" : CmdName(static_cast<uint8_t>(cmd)), R.St.CurLine,
+               R.St.LineCount, R.St.CurCol, R.St.TopLine, R.St.EofPos, R.St.BufSize, R.St.MaxLines);
   std::abort();
 }
 
@@ -112,8 +117,10 @@ bool KeepsContent(uint8_t cmd) {
     case CmdDeleteChar:
     case CmdDeleteToEnd:
     case CmdDeleteLine:
-    case CmdDeleteWord: return false;
-    default: return true;
+    case CmdDeleteWord:
+      return false;
+    default:
+      return true;
   }
 }
 
@@ -152,7 +159,7 @@ uint32_t TextContent(const MemoState& s, const EditSession& e, uint8_t* out) {
 void AfterCommand(const MemoState& s, const EditSession& e, uint8_t cmd) {
   ++Counts.Commands;
   R.Session = &e;
-  if (getenv("H7TRACE")) { fprintf(stderr, "%s: line %d col %u eof %u lc %d top %d | ", CmdName(cmd), s.CurLine, s.CurCol, s.EofPos, s.LineCount, s.TopLine); PrintEscaped(s.Buffer, s.EofPos - 1u); fprintf(stderr, "   LineBuf: "); PrintEscaped(e.LineBuf.S + 1, e.LineBuf.Len()); }
+  R.Reports = 0;
   if (const char* why = CheckInvariants(s, &e)) Fail(why, cmd);
   if (s.EofPos + 2u > s.BufSize) Fail("text past BufSize - 2", cmd);
   if (s.CurLine < s.TopLine || s.CurLine > s.TopLine + (s.WinBottom - s.WinTop)) {
@@ -196,22 +203,22 @@ void StatusHook(MemoState& s) {
   const EditSession* e = R.Session;
   const int width = s.WinRight - s.WinLeft + 1, height = s.WinBottom - s.WinTop + 1;
   if (s.CurLine < s.TopLine || s.CurLine >= s.TopLine + height) {
-    Fail("view step left the cursor line outside the window", CmdNone);
+    Fail("view step left the cursor line outside the window");
   }
-  if (s.CurCol < 1 || s.CurCol > MemoMaxLineLen + 1) Fail("cursor column out of range", CmdNone);
+  if (s.CurCol < 1 || s.CurCol > MemoMaxLineLen + 1) Fail("cursor column out of range");
   if (s.CurCol <= s.ColOffset || s.CurCol > s.ColOffset + width) {
-    Fail("cursor column outside the window", CmdNone);
+    Fail("cursor column outside the window");
   }
   if (CursorCol() != s.WinLeft + (s.CurCol - 1) - s.ColOffset ||
       CursorRow() != s.WinTop + (s.CurLine - s.TopLine)) {
-    Fail("screen cursor not on the cursor's cell", CmdNone);
+    Fail("screen cursor not on the cursor's cell");
   }
   // The text holds no 26 of its own, so the first one after TopPos ends it.
   const void* end26 = memchr(s.Buffer + s.TopPos - 1, EndOfText, s.BufSize - s.TopPos + 1u);
-  if (end26 == nullptr) Fail("no end of text after TopPos", CmdNone);
+  if (end26 == nullptr) Fail("no end of text after TopPos");
   const uint32_t eof = static_cast<uint32_t>(static_cast<const uint8_t*>(end26) - s.Buffer) + 1;
   if (e != nullptr && s.EofPos != eof + e->LineBuf.Len() - e->SavedLine.Len()) {
-    Fail("status hook sees EofPos without the current line's pending change", CmdNone);
+    Fail("status hook sees EofPos without the current line's pending change");
   }
   uint32_t pos = s.TopPos;
   for (int r = 0; r < height; ++r) {
@@ -243,18 +250,18 @@ void StatusHook(MemoState& s) {
         const Cell got = ScreenCell(row, col);
         std::snprintf(why, sizeof why, "window cell (%u, %u) shows %u/%02X instead of byte %u", row,
                       col, got.Ch, got.Attrib, b);
-        Fail(why, CmdNone);
+        Fail(why);
       }
     }
   }
 }
 
 void ErrorHook(MemoState& s, uint16_t error) {
-  if (getenv("H7TRACE")) fprintf(stderr, "error %u\n", error);
   ++Counts.Errors[error >= 1 && error <= 4 ? error : 0];
-  // MemoShowError empties the type-ahead and waits for one more key; with no
-  // keys left that wait would only use up the keyboard's Esc.
-  if (R.ShowErrors && FakeKeysLeft() > 0) MemoShowError(s, error);
+  // No command has that many refusals to report; an edit that keeps undoing
+  // itself has.
+  if (++R.Reports > MaxReports) Fail("one command reports errors without end");
+  if (R.ShowErrors) MemoShowError(s, error);
 }
 
 void HelpHook(uint8_t kind, MemoState&, uint16_t) {
@@ -262,16 +269,28 @@ void HelpHook(uint8_t kind, MemoState&, uint16_t) {
   if (kind != 6) Fail("help hook called with a kind other than 6", CmdHelp);
 }
 
-void KeysRanOut() {}
+// The fake terminal's keys, then Esc for ever: a script may read any number
+// of keys (Ctrl-P, the error wait) after the input's keys have run out.
+KeyCode ReadInputKey() {
+  return FakeKeysLeft() > 0 ? ReadKeyWord() : EscKey;
+}
 
 uint16_t BufferSize(uint8_t b, size_t textLen) {
   const uint32_t v = b & 63u;
   uint32_t size = 0;
   switch (b >> 6) {
-    case 0: size = 3 + v; break;
-    case 1: size = static_cast<uint32_t>(textLen) + 3 + v; break;
-    case 2: size = LargestBuffer; break;
-    default: size = 1024 * (v + 1); break;
+    case 0:
+      size = 3 + v;
+      break;
+    case 1:
+      size = static_cast<uint32_t>(textLen) + 3 + v;
+      break;
+    case 2:
+      size = LargestBuffer;
+      break;
+    default:
+      size = 1024 * (v + 1);
+      break;
   }
   return static_cast<uint16_t>(size > LargestBuffer ? LargestBuffer : size);
 }
@@ -282,7 +301,8 @@ void CountBadText(const uint8_t* t, size_t n) {
   size_t lineLen = 0;
   for (size_t i = 0; i < n; ++i) {
     const uint8_t c = t[i];
-    const bool pair = (c == CR && i + 1 < n && t[i + 1] == LF) || (c == LF && i > 0 && t[i - 1] == CR);
+    const bool pair =
+        (c == CR && i + 1 < n && t[i + 1] == LF) || (c == LF && i > 0 && t[i - 1] == CR);
     if (pair) {
       lineLen = 0;
       continue;
@@ -329,8 +349,7 @@ void CheckCallEnd(uint8_t cmd) {
   const MemoState& s = R.St;
   if (!IsExitCommand(cmd)) Fail("MemoEdit returned a command that is no exit command", cmd);
   if (const char* why = CheckInvariants(s, nullptr)) Fail(why, cmd);
-  const bool changed = s.EofPos - 1u != R.BeforeLen ||
-                       memcmp(s.Buffer, R.Before, R.BeforeLen) != 0;
+  const bool changed = s.EofPos - 1u != R.BeforeLen || memcmp(s.Buffer, R.Before, R.BeforeLen) != 0;
   if (changed && !s.Modified) Fail("text changed but Modified is false", cmd);
 }
 
@@ -351,8 +370,7 @@ void RunInput(const uint8_t* data, size_t size) {
 
   MemoResetSettings();
   FakeTerminalStart(25, 80);
-  SetFakeKeysExhausted(KeysRanOut);
-  MemoReadKey = ReadKeyWord;
+  MemoReadKey = ReadInputKey;
   MemoStatusHook = StatusHook;
   MemoErrorHook = ErrorHook;
   MemoAfterCommand = AfterCommand;
@@ -367,7 +385,8 @@ void RunInput(const uint8_t* data, size_t size) {
   if (textLen != 0) memcpy(buffer, text, textLen);
   buffer[textLen] = EndOfText;
   const uint8_t* firstEnd = static_cast<const uint8_t*>(memchr(buffer, EndOfText, bufSize));
-  const int32_t lines = static_cast<int32_t>(CountLineEnds(buffer, static_cast<uint32_t>(firstEnd - buffer))) + 1;
+  const int32_t lines =
+      static_cast<int32_t>(CountLineEnds(buffer, static_cast<uint32_t>(firstEnd - buffer))) + 1;
   int16_t maxLines = static_cast<int8_t>(linesByte);
   if (linesByte == 0x80) maxLines = static_cast<int16_t>(lines);
   if (linesByte == 0x81) maxLines = static_cast<int16_t>(lines > 1 ? lines - 1 : 1);
@@ -378,13 +397,13 @@ void RunInput(const uint8_t* data, size_t size) {
   MemoSetup(R.St, left, 3, static_cast<uint8_t>(left + width - 1), static_cast<uint8_t>(2 + height),
             TextAttr, flags & 8 ? TextAttr : CtrlAttr, flags & 1, flags & 2, flags & 4,
             TabTable[calls >> 6], 0, margin, maxLines, bufSize, buffer);
-  if (const char* why = CheckInvariants(R.St, nullptr)) Fail(why, CmdNone);
+  if (const char* why = CheckInvariants(R.St, nullptr)) Fail(why);
 
   uint8_t* script = ReadScript(in);
   QueueKeys(in);
   ++Counts.Inputs;
 
-  R.ContentSide = 0;
+  R.Reports = 0;
   for (int call = 0; call <= (calls & 3); ++call) {
     MemoState& s = R.St;
     R.Session = nullptr;

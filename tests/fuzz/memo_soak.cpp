@@ -24,9 +24,15 @@ uint64_t Next() {  // splitmix64
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
   return z ^ (z >> 31);
 }
-uint32_t Below(uint32_t n) { return static_cast<uint32_t>(Next() % n); }
-bool OneIn(uint32_t n) { return Below(n) == 0; }
-uint8_t Byte() { return static_cast<uint8_t>(Next()); }
+uint32_t Below(uint32_t n) {
+  return static_cast<uint32_t>(Next() % n);
+}
+bool OneIn(uint32_t n) {
+  return Below(n) == 0;
+}
+uint8_t Byte() {
+  return static_cast<uint8_t>(Next());
+}
 
 constexpr size_t MaxInput = 32768;
 uint8_t Input[MaxInput];
@@ -48,7 +54,8 @@ uint8_t TextChar() {
 }
 
 uint32_t LineLength() {
-  static constexpr uint32_t lengths[] = {0, 1, 5, 20, 60, 77, 78, 79, 126, 127, 128, 200, 255, 256, 300};
+  static constexpr uint32_t lengths[] = {0,   1,   5,   20,  60,  77,  78, 79,
+                                         126, 127, 128, 200, 255, 256, 300};
   const uint32_t base = lengths[Below(sizeof lengths / sizeof lengths[0])];
   return OneIn(3) ? Below(base + 1) : base;
 }
@@ -101,8 +108,8 @@ void PutScript() {
 
 // A keystroke in the input's key encoding.
 void PutKey() {
-  static constexpr uint8_t controls[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 16, 18, 19, 20,
-                                         22, 23, 24, 25, 26, 127, 15, 17, 11};
+  static constexpr uint8_t controls[] = {1,  2,  3,  4,  5,  6,  7,  8,   9,  13, 16, 18,
+                                         19, 20, 22, 23, 24, 25, 26, 127, 15, 17, 11};
   static constexpr uint8_t scans[] = {0x13, 0x3B, 0x3C, 0x47, 0x48, 0x49, 0x4B, 0x4D,
                                       0x4F, 0x50, 0x51, 0x52, 0x53, 0x73, 0x74, 0x75,
                                       0x76, 0x77, 0x84, 0x5F, 0x69, 0x3D};
@@ -127,7 +134,7 @@ void MakeInput() {
   const uint32_t kind = Below(10);
   uint8_t sizeByte = Byte();
   if (kind < 4) sizeByte = static_cast<uint8_t>(0x40 | Below(4));  // full or nearly
-  if (kind == 4) sizeByte = static_cast<uint8_t>(Below(64));        // a tiny buffer
+  if (kind == 4) sizeByte = static_cast<uint8_t>(Below(64));       // a tiny buffer
   Put(sizeByte);
   const uint32_t lines = Below(10);
   Put(lines < 6 ? 0 : lines == 6 ? 0x80 : lines == 7 ? 0x81 : static_cast<uint8_t>(1 + Below(20)));
@@ -164,6 +171,12 @@ void Report(const char* when) {
 }
 
 }  // namespace
+
+// Without a quarantine every freed buffer is reused at once, so the resident
+// memory shows what the run holds rather than what AddressSanitizer keeps.
+extern "C" const char* __asan_default_options() {
+  return "quarantine_size_mb=0";
+}
 
 int main(int argc, char** argv) {
   if (argc < 2) {
