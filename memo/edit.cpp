@@ -160,7 +160,7 @@ void WordRight(EditSession& e) {
     ++col;
     while (col <= len && b[static_cast<uint8_t>(col)] != Blank) ++col;
     while (col <= len && b[static_cast<uint8_t>(col)] == Blank) ++col;
-    s.CurCol = static_cast<uint8_t>(col);
+    s.CurCol = static_cast<uint8_t>(col > 255 ? 255 : col);  // a held line of 255
   } else if (s.CurLine < s.LineCount) {
     GoTo(e, s.CurLine + 1);
     s.CurCol = 1;

@@ -74,6 +74,14 @@ uint8_t LeadingBlanks(const LineString& s) {
 void WrapLine(EditSession& e, bool flag) {
   MemoState& st = *e.State;
   if (AtLineLimit(e)) return;
+  // A line held only in part (no room to break it) would get its kept part
+  // stored ahead of the unseen tail, and the tail would land in front of
+  // the carried part.
+  if (LineLength(e, st.CurLine) > e.SavedLine.Len()) {
+    ReportError(e, ErrBufferFull);
+    e.SplitDone = false;
+    return;
+  }
   const LineString orig = e.LineBuf;
   LineString kept, rest;
   WrapSplit(orig, st.Margin, kept, rest);
@@ -124,6 +132,14 @@ void JoinParagraphLine(EditSession& e) {
   TrimLine(e);
 }
 
+// The joined line is fetched whole only within 255 characters, the next
+// line's leading blanks included; a longer one would be broken again at one
+// of those blanks, which can undo the join and start it over for ever.
+bool JoinFits(EditSession& e) {
+  const int16_t next = static_cast<int16_t>(e.State->CurLine + 1);
+  return e.LineBuf.Len() + 1 + LineLength(e, next) <= 255;
+}
+
 void WrapToMargin(EditSession& e) {
   while (e.LineBuf.Len() > e.State->Margin && e.SplitDone) WrapLine(e, false);
 }
@@ -141,7 +157,11 @@ void ReformatParagraph(EditSession& e) {
   st.MaxLines = 32767;
   while (st.CurLine < st.LineCount && e.SplitDone) {
     WrapToMargin(e);
-    if (e.SplitDone) e.SplitDone = LineLength(e, static_cast<int16_t>(st.CurLine + 1)) != 0;
+    // A next line too long to join ends the paragraph as an empty one would;
+    // the next reformat starts there.
+    if (e.SplitDone) {
+      e.SplitDone = LineLength(e, static_cast<int16_t>(st.CurLine + 1)) != 0 && JoinFits(e);
+    }
     if (e.SplitDone) JoinParagraphLine(e);
   }
   e.SplitDone = true;

@@ -17,11 +17,17 @@ struct ScreenModel {
   Attr Normal;  // NormalAttr()
   unsigned Bells;
   ScrollEvent Scrolls[MaxScrollEvents];
-  size_t ScrollCount;      // may exceed MaxScrollEvents: overflow
+  size_t ScrollCount;        // may exceed MaxScrollEvents: overflow
   uint8_t MinRows, MinCols;  // the layout's smallest screen
+  uint32_t Generation;       // ScreenGeneration()
 };
 
 ScreenModel S;
+
+// Every change the presenter could show passes here.
+void Touch() {
+  S.Generation++;
+}
 
 uint8_t ClampSide(int n) {
   return static_cast<uint8_t>(n < 1 ? 1 : n > MaxSide ? MaxSide : n);
@@ -51,6 +57,7 @@ bool ClipRect(uint8_t& left, uint8_t& top, uint8_t& right, uint8_t& bottom) {
 
 // Moves rows of the rectangle; up > 0 moves contents up, < 0 down.
 void Scroll(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, int n) {
+  Touch();
   if (n == 0 || !ClipRect(left, top, right, bottom)) return;
   int height = bottom - top + 1;
   int shift = n > 0 ? n : -n;
@@ -142,6 +149,7 @@ Attr MapBw(Attr a) {
 }  // namespace
 
 void ScreenInit(int rows, int cols, uint8_t videoMode) {
+  Touch();
   S.Rows = ClampSide(rows);
   S.Cols = ClampSide(cols);
   S.Mode = videoMode;
@@ -161,6 +169,7 @@ void ScreenInit(int rows, int cols, uint8_t videoMode) {
 //
 //   3 x 2 -> 2 x 3:  [a b|c d|e f]  ->  [a b .|c d .]
 void ScreenResize(int rows, int cols) {
+  Touch();
   const int newRows = ClampSide(rows < S.MinRows ? S.MinRows : rows);
   const int newCols = ClampSide(cols < S.MinCols ? S.MinCols : cols);
   const int keptRows = newRows < S.Rows ? newRows : S.Rows;
@@ -215,6 +224,7 @@ uint8_t VideoMode() {
 }
 
 Cell* ScreenCells() {
+  Touch();
   return S.Cells;
 }
 
@@ -224,6 +234,7 @@ Cell ScreenCell(uint8_t row, uint8_t col) {
 }
 
 void FastWrite(std::string_view s, uint8_t row, uint8_t col, Attr attr) {
+  Touch();
   if (row < 1 || row > S.Rows || col < 1) return;
   for (size_t i = 0; i < s.size() && col + i <= S.Cols; i++)
     At(row, static_cast<uint8_t>(col + i)) = Cell{static_cast<uint8_t>(s[i]), attr};
@@ -238,6 +249,7 @@ void ScrollDown(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_
 }
 
 void SetWindow(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom) {
+  Touch();
   if (!ClipRect(left, top, right, bottom)) return;
   S.Win = {left, top, right, bottom};
   S.CurCol = left;
@@ -249,6 +261,7 @@ TextWindow CurrentWindow() {
 }
 
 void GotoXY(uint8_t col, uint8_t row) {
+  Touch();
   if (col < 1 || row < 1 || col > S.Win.Right - S.Win.Left + 1 ||
       row > S.Win.Bottom - S.Win.Top + 1)
     return;
@@ -264,11 +277,13 @@ uint8_t WhereY() {
 }
 
 void WriteText(std::string_view s) {
+  Touch();
   KeepCursorInWindow();
   for (char c : s) PutByte(static_cast<uint8_t>(c));
 }
 
 void ClrScr() {
+  Touch();
   for (int r = S.Win.Top; r <= S.Win.Bottom; r++)
     FillRow(static_cast<uint8_t>(r), S.Win.Left, S.Win.Right, S.TextAttr);
   S.CurCol = S.Win.Left;
@@ -291,6 +306,7 @@ void SetTextAttr(Attr attr) {
 }
 
 void SetCursorPos(uint8_t col, uint8_t row) {
+  Touch();
   S.CurCol = col < 1 ? 1 : col > S.Cols ? S.Cols : col;
   S.CurRow = row < 1 ? 1 : row > S.Rows ? S.Rows : row;
 }
@@ -302,6 +318,7 @@ uint8_t CursorRow() {
   return S.CurRow;
 }
 void SetCursorShape(CursorShape shape) {
+  Touch();
   S.Shape = shape;
 }
 CursorShape GetCursorShape() {
@@ -337,4 +354,8 @@ size_t TakeScrollEvents(ScrollEvent* out, size_t max) {
   if (n > max || n > MaxScrollEvents) return max + 1;
   for (size_t i = 0; i < n; i++) out[i] = S.Scrolls[i];
   return n;
+}
+
+uint32_t ScreenGeneration() {
+  return S.Generation;
 }

@@ -42,8 +42,13 @@ uint8_t MinimumRows();
 uint8_t VideoMode();  // the mode found at start
 
 // Row-major cells, ScreenCols() per row: cell (row, col) is
-// Cells()[(row - 1) * ScreenCols() + (col - 1)].
+// Cells()[(row - 1) * ScreenCols() + (col - 1)]. Counts as a change (see
+// ScreenGeneration), since the caller may write through the pointer.
 Cell* ScreenCells();
+
+// Moves on with every change to the cells, the cursor or its shape, so the
+// presenter can skip a flush when nothing changed since its last one.
+uint32_t ScreenGeneration();
 Cell ScreenCell(uint8_t row, uint8_t col);  // {0, 0} off the screen
 
 // Direct write: cell by cell from (row, col) to the right, no control bytes

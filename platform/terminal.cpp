@@ -848,7 +848,10 @@ void TerminalStop() {
     Send(Capability("sgr0"));
     if (Term.StyleSent) Send(Term.CursorReset != nullptr ? Term.CursorReset : "\x1b[0 q");
     Send(Capability("cnorm"));
+    reset_shell_mode();
+  } else if (Term.HaveSavedModes) {
+    // Only the modes: curses would also send the keypad reset.
+    tcsetattr(STDIN_FILENO, TCSANOW, &Term.SavedModes);
   }
-  reset_shell_mode();
   Term.Active = false;
 }

@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <term.h>
 #include <termios.h>
@@ -356,6 +357,51 @@ bool PtyProgram::LineModes() const {
   struct termios t;
   if (Master < 0 || tcgetattr(Master, &t) != 0) return false;
   return (t.c_lflag & ECHO) != 0 && (t.c_lflag & ICANON) != 0;
+}
+
+void PtyProgram::Resize(int rows, int cols) {
+  Pump(0);  // what was written for the old size first
+  struct winsize ws = {};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(cols);
+  if (Master < 0 || ioctl(Master, TIOCSWINSZ, &ws) != 0) {
+    ADD_FAILURE() << "cannot resize the terminal";
+    return;
+  }
+  Rows = rows;
+  Cols = cols;
+  vterm_set_size(Vt, rows, cols);
+}
+
+bool PtyProgram::Signal(int sig) {
+  return Pid > 0 && !Exited && kill(Pid, sig) == 0;
+}
+
+bool PtyProgram::WaitStopped(int timeoutMs) {
+  const auto start = Clock::now();
+  while (Pid > 0 && !Exited && MsSince(start) < timeoutMs) {
+    std::ifstream stat("/proc/" + std::to_string(Pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // pid (comm) state ...: the state follows the last parenthesis.
+    const size_t close = line.rfind(')');
+    if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T') {
+      return true;
+    }
+    Pump(10);
+  }
+  return false;
+}
+
+void PtyProgram::ShowForeign(std::string_view bytes) {
+  vterm_input_write(Vt, bytes.data(), bytes.size());
+}
+
+void PtyProgram::HangUp() {
+  Pump(0);
+  if (Master >= 0) close(Master);
+  Master = -1;
+  Closed = true;
 }
 
 int PtyProgram::WaitExit(int timeoutMs) {

@@ -77,6 +77,19 @@ class PtyProgram {
   // Whether the terminal echoes and edits lines, as a shell leaves it.
   bool LineModes() const;
 
+  // Gives the terminal a new size, as a window resized by the user: the
+  // kernel then sends SIGWINCH to the program. Cells that still fit stay.
+  void Resize(int rows, int cols);
+  // Sends a signal to the program; false when it could not be sent.
+  bool Signal(int sig);
+  // Waits until the program is stopped (by a signal), or timeoutMs passed.
+  bool WaitStopped(int timeoutMs = 3000);
+  // Bytes shown by the terminal as if another program wrote them, such as a
+  // shell while the program is stopped.
+  void ShowForeign(std::string_view bytes);
+  // Closes the terminal under the program, as a window or a line that went.
+  void HangUp();
+
   // Waits for the program to end: its exit code, 128 + the signal that
   // killed it, or -1 when it was still running at timeoutMs (it is killed).
   int WaitExit(int timeoutMs = 3000);

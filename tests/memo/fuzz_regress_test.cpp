@@ -36,23 +36,27 @@ TEST_F(FuzzRegress, ReformatInAFullBufferKeepsTheCharactersInOrder) {
 
 // A paragraph line that starts with a blank and makes the joined line longer
 // than 255 characters: breaking the joined line at that blank must not undo
-// the join and start it over. The child process gives up after many
-// broken-line reports, which only an endless loop makes.
+// the join and start it over. That holds when the line would fit once its
+// leading blank is dropped, too (253 b). The child process gives up after
+// many broken-line reports, which only an endless loop makes.
 void GiveUpAfterManyReports(MemoState&, uint16_t) {
   static int reports = 0;
   if (++reports > 1000) std::_Exit(3);
 }
 
 TEST_F(FuzzRegress, ReformatEndsWhenTheJoinedLineBreaksAtTheJoin) {
-  const std::string text = "a\r\n " + Repeat('b', 254);
-  OpenRaw(text);
-  ASSERT_EXIT(
-      {
-        MemoErrorHook = GiveUpAfterManyReports;
-        Script({CmdReformat, 0});
-        std::_Exit(Content(Text()) == "a" + Repeat('b', 254) ? 0 : 4);
-      },
-      ::testing::ExitedWithCode(0), "");
+  for (int n : {254, 253}) {
+    SCOPED_TRACE(n);
+    const std::string text = "a\r\n " + Repeat('b', n);
+    OpenRaw(text);
+    ASSERT_EXIT(
+        {
+          MemoErrorHook = GiveUpAfterManyReports;
+          Script({CmdReformat, 0});
+          std::_Exit(Content(Text()) == "a" + Repeat('b', n) ? 0 : 4);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 }
 
 // A line longer than 255 characters in a full buffer can be neither split

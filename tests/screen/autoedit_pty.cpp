@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -27,16 +28,22 @@ struct WrapperDir {
 };
 WrapperDir Wrappers;
 
-// A wrapper script for the program, in a directory of this test process.
-std::string ReadOnlyWrapper(const std::string& program) {
+// A wrapper script for the program, in a directory of this test process:
+// it runs setup in the program's directory, then the program, as user 65534
+// when the tests run as root.
+std::string UnprivilegedWrapper(const std::string& program, const std::string& setup) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("screen-ro-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   Wrappers.Path = dir;
-  const std::filesystem::path script = dir / std::filesystem::path(program).filename();
+  const std::filesystem::path script =
+      dir / (std::filesystem::path(program).filename().string() + "-" +
+             std::to_string(std::hash<std::string>{}(setup)));
   std::ofstream(script) << "#!/bin/sh\n"
-                           "# Fixture files become read-only; the directory stays writable.\n"
-                           "chmod a+rwx . && chmod a+x .. && chmod a-w ./* || exit 97\n"
+                           "# The directory is open to the unprivileged user.\n"
+                           "chmod a+rwx . && chmod a+x .. && "
+                        << setup
+                        << " || exit 97\n"
                            "if [ \"$(id -u)\" = 0 ]; then\n"
                            "  exec setpriv --reuid=65534 --regid=65534 --clear-groups '"
                         << program
@@ -127,10 +134,16 @@ PtyOptions ProgramOptions(const char* name, std::vector<FixtureFile> files, cons
   return o;
 }
 
-PtyOptions ReadOnlyOptions(const char* name, std::vector<FixtureFile> files) {
+PtyOptions UnprivilegedOptions(const char* name, std::vector<FixtureFile> files,
+                               const std::string& setup) {
   PtyOptions o = ProgramOptions(name, std::move(files));
-  o.Program = ReadOnlyWrapper(o.Program);
+  o.Program = UnprivilegedWrapper(o.Program, setup);
   return o;
+}
+
+PtyOptions ReadOnlyOptions(const char* name, std::vector<FixtureFile> files) {
+  // Fixture files become read-only; the directory stays writable.
+  return UnprivilegedOptions(name, std::move(files), "chmod a-w ./*");
 }
 
 int AttrAt(const PtyProgram& p, int row, int col) {

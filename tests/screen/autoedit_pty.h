@@ -21,6 +21,12 @@ PtyOptions ProgramOptions(const char* name, std::vector<FixtureFile> files,
 // that the file permissions really deny writing.
 PtyOptions ReadOnlyOptions(const char* name, std::vector<FixtureFile> files);
 
+// The same wrapper with any shell command as the set-up, run in the
+// program's directory (as root, when the tests run as root) before the
+// program starts; a failing set-up ends the run with exit code 97.
+PtyOptions UnprivilegedOptions(const char* name, std::vector<FixtureFile> files,
+                               const std::string& setup);
+
 // The cell's colours as a PC attribute byte (background << 4 | foreground).
 int AttrAt(const PtyProgram& p, int row, int col);
 

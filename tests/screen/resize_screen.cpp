@@ -1,0 +1,273 @@
+// Resizing the terminal under the programs: editing, viewing, the quit
+// question and the help window follow the new size; a terminal too small
+// for the layout shows a notice until it is large enough again.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <string>
+
+#include "autoedit_pty.h"
+
+namespace {
+
+constexpr const char* EditLegend = "F1 Help   F2 Save   ESC Quit";
+constexpr const char* ViewLegend = "F1 Help   ESC Quit";
+constexpr int TextAttr = 0x1B, StatusAttr = 0x2F, MessageAttr = 0x1F, LegendAttr = 0x1E;
+
+// Lines "Line 01" to "Line <n>", each followed by CR LF but the last.
+std::string Numbered(int n) {
+  std::string s;
+  for (int i = 1; i <= n; ++i) {
+    char line[16];
+    std::snprintf(line, sizeof line, "Line %02d", i);
+    s += line;
+    if (i < n) s += "\r\n";
+  }
+  return s;
+}
+
+std::string LineText(int i) {
+  char line[16];
+  std::snprintf(line, sizeof line, "Line %02d", i);
+  return line;
+}
+
+// Line 23 with "Z" typed after its fourth character, on the bottom row of
+// the usual 25-row screen, the cursor behind the Z.
+const std::string Forty = Numbered(40) + "\x1A";
+std::string FortyEdited() {
+  std::string s = Numbered(40) + "\x1A";
+  s.insert(s.find("Line 23") + 4, "Z");
+  return s;
+}
+
+void EditLine23(PtyProgram& p) {
+  for (int i = 1; i < 23; ++i) p.Key("Down");
+  for (int i = 0; i < 4; ++i) p.Key("Right");
+  p.Send("Z");
+}
+
+// The layout at the terminal's size: the message row with the legend ending
+// in column 80, the status bar and the text rows spanning the width; ""
+// when it holds, else what is wrong.
+std::string LayoutFaults(const PtyProgram& p, int rows, int cols, int legendCol) {
+  std::string faults = ColumnsNotIn(p, 1, 1, legendCol - 1, MessageAttr) +
+                       ColumnsNotIn(p, 1, legendCol, 80, LegendAttr) +
+                       ColumnsNotIn(p, 1, 81, cols, MessageAttr) +
+                       ColumnsNotIn(p, 2, 1, cols, StatusAttr);
+  for (int row = 3; row <= rows; ++row) faults += ColumnsNotIn(p, row, 1, cols, TextAttr);
+  return faults;
+}
+
+PtyOptions AutoEdit(const std::string& text) {
+  return ProgramOptions("autoedit", {{"Input.dat", text}});
+}
+
+TEST(ResizeScreen, EditingFollowsShrinkingAndGrowing) {
+  PtyProgram p(AutoEdit(Forty));
+  ASSERT_TRUE(WaitForLegend(p, 53, EditLegend)) << p.Stderr();
+  EditLine23(p);
+  ASSERT_TRUE(p.WaitText(25, 1, "LineZ 23") && p.Settle());
+
+  // One row less: line 23 stays on the bottom row, the window scrolls by one.
+  p.Resize(24, 80);
+  ASSERT_TRUE(p.WaitText(24, 1, "LineZ 23")) << p.Text(24);
+  ASSERT_TRUE(p.Settle());
+  EXPECT_EQ(p.Text(3, 1, 7), LineText(2));
+  EXPECT_EQ(p.CursorRow(), 24);
+  EXPECT_EQ(p.CursorCol(), 6);
+  EXPECT_EQ(LayoutFaults(p, 24, 80, 53), "");
+
+  // Larger: the window keeps its top line and shows more of the text.
+  p.Resize(30, 100);
+  ASSERT_TRUE(p.WaitText(30, 1, LineText(29))) << p.Text(30);
+  ASSERT_TRUE(p.Settle());
+  EXPECT_EQ(p.Text(3, 1, 7), LineText(2));
+  EXPECT_EQ(p.Text(1, 53, 80), EditLegend);
+  EXPECT_EQ(p.Text(2, 1, 10), " Line: 23 ");
+  EXPECT_EQ(LayoutFaults(p, 30, 100, 53), "");
+  EXPECT_EQ(p.CursorRow(), 24);
+  EXPECT_EQ(p.CursorCol(), 6);
+
+  // Typing goes on where the cursor was; the text is only what was typed.
+  p.Send("Y");
+  p.Key("F2");
+  ASSERT_TRUE(p.WaitText(1, 1, "File saved - Hit any key"));
+  p.Send(" ");
+  p.Key("Esc");
+  EXPECT_EQ(p.WaitExit(), 0);
+  std::string expected = FortyEdited();
+  expected.insert(expected.find("LineZ") + 5, "Y");
+  EXPECT_EQ(p.FileContent("Input.dat"), expected);
+}
+
+TEST(ResizeScreen, ViewingFollowsTheNewSize) {
+  PtyProgram p(ProgramOptions("resultview", {{"Results.sim", Forty}}));
+  ASSERT_TRUE(WaitForLegend(p, 63, ViewLegend)) << p.Stderr();
+  for (int i = 1; i < 23; ++i) p.Key("Down");
+  p.Key("End");
+  ASSERT_TRUE(p.WaitFor([&] { return p.CursorRow() == 25 && p.CursorCol() == 8; }));
+
+  p.Resize(40, 120);
+  ASSERT_TRUE(p.WaitText(40, 1, LineText(38))) << p.Text(40);
+  ASSERT_TRUE(p.Settle());
+  EXPECT_EQ(p.Text(1, 63, 80), ViewLegend);
+  EXPECT_EQ(LayoutFaults(p, 40, 120, 63), "");
+  EXPECT_EQ(p.CursorRow(), 25);
+  EXPECT_EQ(p.CursorCol(), 8);
+
+  p.Resize(24, 81);
+  ASSERT_TRUE(p.WaitFor([&] { return p.CursorRow() == 24; }));
+  ASSERT_TRUE(p.Settle());
+  EXPECT_EQ(p.Text(24, 1, 7), LineText(23));
+  EXPECT_EQ(LayoutFaults(p, 24, 81, 63), "");
+  p.Key("Esc");
+  EXPECT_EQ(p.WaitExit(), 0);
+  EXPECT_EQ(p.Files(), std::vector<std::string>{"Results.sim"});
+}
+
+TEST(ResizeScreen, TheQuitQuestionStaysAndEditingResumesInTheNewLayout) {
+  PtyProgram p(AutoEdit(Forty));
+  ASSERT_TRUE(WaitForLegend(p, 53, EditLegend)) << p.Stderr();
+  EditLine23(p);
+  p.Key("Esc");
+  ASSERT_TRUE(p.WaitText(1, 1, "File modified. Quit anyway?") && p.Settle());
+
+  p.Resize(28, 90);
+  ASSERT_TRUE(p.WaitText(28, 1, LineText(26))) << p.Text(28);
+  ASSERT_TRUE(p.Settle());
+  EXPECT_EQ(p.Text(1, 1, 28), "File modified. Quit anyway? ");
+  EXPECT_EQ(p.Text(1, 53, 80), EditLegend);
+  EXPECT_EQ(LayoutFaults(p, 28, 90, 53), "");
+  EXPECT_EQ(p.CursorRow(), 1);
+  EXPECT_EQ(p.CursorCol(), 29);
+
+  p.Resize(24, 90);
+  ASSERT_TRUE(p.WaitText(24, 1, "LineZ 23")) << p.Text(24);
+  p.Send("n");
+  ASSERT_TRUE(p.WaitFor([&] { return p.CursorRow() == 24 && p.CursorCol() == 6; }));
+  EXPECT_EQ(p.Text(1, 1, 28), std::string(28, ' '));
+  EXPECT_EQ(p.Text(3, 1, 7), LineText(2));
+  EXPECT_EQ(LayoutFaults(p, 24, 90, 53), "");
+  p.Key("F2");
+  ASSERT_TRUE(p.WaitText(1, 1, "File saved - Hit any key"));
+  p.Send(" ");
+  p.Key("Esc");
+  EXPECT_EQ(p.WaitExit(), 0);
+  EXPECT_EQ(p.FileContent("Input.dat"), FortyEdited());
+}
+
+TEST(ResizeScreen, TheHelpWindowStaysAndTheEditorTakesTheSizeWhenItCloses) {
+  PtyProgram p(AutoEdit(Forty));
+  ASSERT_TRUE(WaitForLegend(p, 53, EditLegend)) << p.Stderr();
+  EditLine23(p);
+  ASSERT_TRUE(p.WaitText(25, 1, "LineZ 23") && p.Settle());
+  p.Key("F1");
+  ASSERT_TRUE(p.WaitText(21, 13, " or lower case.") && p.Settle());
+  const std::string helpTop = p.Text(3, 12, 78);
+
+  p.Resize(24, 100);
+  // The rows the window leaves free span the new width at once.
+  ASSERT_TRUE(p.WaitFor([&] { return ColumnsNotIn(p, 2, 1, 100, StatusAttr).empty(); }));
+  ASSERT_TRUE(p.Settle());
+  EXPECT_EQ(ColumnsNotIn(p, 1, 81, 100, MessageAttr), "");
+  EXPECT_EQ(p.Text(3, 12, 78), helpTop);
+  EXPECT_EQ(p.Text(3, 42, 47), " HELP ");
+  EXPECT_EQ(p.Text(21, 13, 28), " or lower case. ");
+
+  p.Send("q");  // closes the window and does nothing else
+  ASSERT_TRUE(p.WaitText(24, 1, "LineZ 23")) << p.Text(24);
+  ASSERT_TRUE(p.Settle());
+  EXPECT_EQ(p.Text(3, 1, 7), LineText(2));
+  EXPECT_EQ(p.Text(10, 1, 80), LineText(9) + std::string(73, ' '));
+  EXPECT_EQ(LayoutFaults(p, 24, 100, 53), "");
+  EXPECT_EQ(p.CursorRow(), 24);
+  EXPECT_EQ(p.CursorCol(), 6);
+  p.Key("F2");
+  ASSERT_TRUE(p.WaitText(1, 1, "File saved - Hit any key"));
+  p.Send(" ");
+  p.Key("Esc");
+  EXPECT_EQ(p.WaitExit(), 0);
+  EXPECT_EQ(p.FileContent("Input.dat"), FortyEdited());
+}
+
+TEST(ResizeScreen, TooSmallShowsANoticeAndRecovers) {
+  const std::string three = "T24HS\r\n935HS\r\n846HS\x1A";
+  PtyProgram p(AutoEdit(three));
+  ASSERT_TRUE(WaitForLegend(p, 53, EditLegend)) << p.Stderr();
+  p.Send("Q");
+  ASSERT_TRUE(p.WaitText(3, 1, "QT24HS") && p.Settle());
+  const std::vector<std::string> before = ScreenDump(p);
+
+  p.Resize(10, 40);
+  ASSERT_TRUE(p.WaitText(5, 4, "Terminal too small: 80 x 24 needed")) << p.Text(5);
+  ASSERT_TRUE(p.Settle());
+  EXPECT_EQ(p.Text(1), std::string(40, ' '));
+  p.Send("abc");  // dropped
+  p.Key("Esc");
+  ASSERT_TRUE(p.Settle());
+  p.Resize(1, 1);
+  ASSERT_TRUE(p.WaitText(1, 1, "T"));
+  p.Resize(23, 200);
+  ASSERT_TRUE(p.WaitText(12, 84, "Terminal too small")) << p.Text(12);
+
+  p.Resize(25, 80);
+  ASSERT_TRUE(p.WaitFor([&] { return ScreenDump(p) == before; }));
+  EXPECT_EQ(p.CursorRow(), 3);
+  EXPECT_EQ(p.CursorCol(), 2);
+
+  // Signals still work while the notice is shown.
+  p.Resize(10, 40);
+  ASSERT_TRUE(p.WaitText(5, 4, "Terminal too small"));
+  ASSERT_TRUE(p.Signal(SIGTERM));
+  EXPECT_EQ(p.WaitExit(), 128 + SIGTERM);
+  EXPECT_EQ(p.FileContent("Input.dat.rescue"), "Q" + three);
+}
+
+TEST(ResizeScreen, StartingWiderThan80SpansTheBars) {
+  for (const char* program : {"autoedit", "resultview"}) {
+    SCOPED_TRACE(program);
+    const bool edit = std::string(program) == "autoedit";
+    PtyOptions o = ProgramOptions(program, {{edit ? "Input.dat" : "Results.sim", Forty}});
+    o.Cols = 132;
+    PtyProgram p(o);
+    ASSERT_TRUE(WaitForLegend(p, edit ? 53 : 63, edit ? EditLegend : ViewLegend)) << p.Stderr();
+    EXPECT_EQ(LayoutFaults(p, 25, 132, edit ? 53 : 63), "");
+    p.Key("Esc");
+    EXPECT_EQ(p.WaitExit(), 0);
+  }
+}
+
+TEST(ResizeScreen, StartingTooSmallShowsTheNoticeUntilEnlarged) {
+  PtyOptions o = AutoEdit(Forty);
+  o.Rows = 20;
+  o.Cols = 79;
+  PtyProgram p(o);
+  ASSERT_TRUE(p.WaitText(10, 23, "Terminal too small: 80 x 24 needed")) << p.Text(10);
+  p.Resize(24, 80);
+  ASSERT_TRUE(WaitForLegend(p, 53, EditLegend)) << p.Text(1);
+  EXPECT_EQ(p.Text(24, 1, 7), LineText(22));
+  EXPECT_EQ(LayoutFaults(p, 24, 80, 53), "");
+  EXPECT_EQ(p.CursorRow(), 3);
+  p.Key("Esc");
+  EXPECT_EQ(p.WaitExit(), 0);
+}
+
+TEST(ResizeScreen, ATerminalLargerThanTheModelShowsItsTopLeftPart) {
+  PtyProgram p(AutoEdit(Numbered(300) + "\x1A"));
+  ASSERT_TRUE(WaitForLegend(p, 53, EditLegend)) << p.Stderr();
+  p.Resize(300, 300);
+  ASSERT_TRUE(p.WaitText(255, 1, LineText(253))) << p.Text(255);
+  ASSERT_TRUE(p.Settle());
+  EXPECT_EQ(LayoutFaults(p, 255, 255, 53), "");
+  EXPECT_EQ(p.Text(256, 1, 300), std::string(300, ' '));
+  EXPECT_EQ(p.Text(3, 256, 300), std::string(45, ' '));
+  p.Key("C-PgDn");
+  ASSERT_TRUE(p.WaitText(255, 1, LineText(300)));
+  EXPECT_EQ(p.CursorRow(), 255);
+  p.Key("Esc");
+  EXPECT_EQ(p.WaitExit(), 0);
+}
+
+}  // namespace
