@@ -107,6 +107,10 @@ void NewLine(EditSession& e) {
     StoreLine(e, true);
     if (s.CurCol > Len(e)) s.CurCol = EndCol(e);
     SplitLine(e, s.CurLine, s.CurCol);
+    // LineBuf still holds the line as it stood before the break; were it to
+    // differ from SavedLine once trimmed (the stored line was held only in
+    // part), leaving the line would store it over the shortened line.
+    if (e.SplitDone) FetchLine(e, s.CurLine, true);
   }
   if (!e.SplitDone) return;
   GoTo(e, s.CurLine + 1);

@@ -153,6 +153,10 @@ bool RoomFor(EditSession& e, int32_t n) {
 }
 
 void TrimLine(EditSession& e) {
+  // A line held only in part goes on past LineBuf: its last blanks are not
+  // trailing, and dropping them would join the words around them.
+  const MemoState& s = *e.State;
+  if (e.SavedLine.Len() == 255 && NextLineEnd(s, s.CurPos) - s.CurPos > 255) return;
   uint8_t n = e.LineBuf.Len();
   while (n > 0 && e.LineBuf[n] == Blank) --n;
   e.LineBuf.SetLen(n);

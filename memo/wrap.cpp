@@ -178,7 +178,13 @@ void ReformatAll(EditSession& e) {
   MemoState& st = *e.State;
   if (st.EofPos == 1) return;
   GoToTop(e);
-  while (st.CurLine < st.LineCount) ReformatParagraph(e);
+  while (st.CurLine < st.LineCount) {
+    const int16_t from = st.CurLine;
+    ReformatParagraph(e);
+    // Only a last paragraph left too long for want of room, and broken again
+    // when fetched, ends where it began; joining it anew would undo that break.
+    if (st.CurLine <= from) return;
+  }
   // The run can reach the last line by stepping over an empty line, or start
   // on it in a text of one line; a last line past the margin still needs its
   // wrap.

@@ -3,7 +3,7 @@
 // are generated from the row, so every common form decodes whatever TERM says.
 #include "platform/keydecode.h"
 
-#include <curses.h>
+#include <term.h>
 
 #include <cstring>
 #include <cwchar>
@@ -210,6 +210,8 @@ void MatchIn(const SeqEntry* table, size_t n, const uint8_t* bytes, size_t count
   for (size_t i = 0; i < n; i++) {
     const SeqEntry& e = table[i];
     size_t common = e.Len < count ? e.Len : count;
+    // Sequences mostly share their start: the last byte rules most out.
+    if (e.Bytes[common - 1] != bytes[common - 1]) continue;
     if (std::memcmp(e.Bytes, bytes, common) != 0) continue;
     if (e.Len <= count) {
       if (m.Exact == nullptr || e.Len > m.Exact->Len) m.Exact = &e;

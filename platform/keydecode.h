@@ -35,9 +35,9 @@ void KeyDecodeReset(bool utf8, uint8_t backspaceByte);
 // begin with Esc, is longer than KeySeqMax or the table is full.
 bool KeyDecodeAdd(std::string_view seq, KeyCode key);
 
-// Resets the decoder for the terminal description curses has loaded (by
-// newterm or setupterm): its Backspace byte (kbs) and the sequences it lists
-// for the keys the system uses.
+// Resets the decoder for the terminal description setupterm has loaded: its
+// Backspace byte (kbs) and the sequences it lists for the keys the system
+// uses.
 void KeyDecodeLoadTerminfo(bool utf8);
 
 // Decodes the front of bytes[0, count). final: no more bytes are coming at

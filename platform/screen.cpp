@@ -1,6 +1,8 @@
 // The screen model: cells, cursor, text-output window and text attribute.
 #include "platform/screen.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr int MaxSide = 255;
@@ -63,18 +65,17 @@ void Scroll(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, int n) {
   int shift = n > 0 ? n : -n;
   if (shift > height) shift = height;
   int width = right - left + 1;
+  const size_t rowBytes = static_cast<size_t>(width) * sizeof(Cell);
   if (n > 0) {
     for (int r = top; r + shift <= bottom; r++)
-      for (int c = 0; c < width; c++)
-        At(static_cast<uint8_t>(r), static_cast<uint8_t>(left + c)) =
-            At(static_cast<uint8_t>(r + shift), static_cast<uint8_t>(left + c));
+      std::memcpy(&At(static_cast<uint8_t>(r), left), &At(static_cast<uint8_t>(r + shift), left),
+                  rowBytes);
     for (int r = bottom - shift + 1; r <= bottom; r++)
       FillRow(static_cast<uint8_t>(r), left, right, S.TextAttr);
   } else {
     for (int r = bottom; r - shift >= top; r--)
-      for (int c = 0; c < width; c++)
-        At(static_cast<uint8_t>(r), static_cast<uint8_t>(left + c)) =
-            At(static_cast<uint8_t>(r - shift), static_cast<uint8_t>(left + c));
+      std::memcpy(&At(static_cast<uint8_t>(r), left), &At(static_cast<uint8_t>(r - shift), left),
+                  rowBytes);
     for (int r = top; r < top + shift; r++)
       FillRow(static_cast<uint8_t>(r), left, right, S.TextAttr);
   }

@@ -1,13 +1,11 @@
-// The presenter: everything curses. Starts curses on the user's terminal
-// without its alternate screen, shows the screen model on every flush (only
-// the cells that changed, with the terminal's own scrolling where the model
-// scrolled), maps PC attributes to terminal colours, and reads keys through
-// the decoder in keydecode.cpp. Signals only raise flags; the key wait acts
-// on them: ending, stopping and continuing, and following the terminal's
-// size.
+// The presenter: starts on the user's terminal from its terminfo description
+// (raw modes, no alternate screen), shows the screen model on every flush
+// through the present step in present.cpp, one write per flush, and reads
+// keys through the decoder in keydecode.cpp. Signals only raise flags; the
+// key wait acts on them: ending, stopping and continuing, and following the
+// terminal's size.
 #include "platform/terminal.h"
 
-#include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -24,43 +22,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
+#include <iterator>
 
-#include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/keydecode.h"
+#include "platform/present.h"
 #include "platform/screen.h"
 
 namespace {
 
-// PC colour numbers 0-7 as curses colours (PC 1 is blue, ANSI 1 red).
-constexpr short PcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                 COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
-// Terminal cursor styles (the Ss parameter) for the PC cursor shapes.
-constexpr int StyleSteadyBlock = 2, StyleSteadyUnderline = 4, StyleSteadyBar = 6;
-
-constexpr int MaxCells = 255 * 255;
-constexpr uint32_t Stale = 0xFFFFFFFF;  // a shadow cell that must be drawn again
-
-constexpr short PairUntried = 0, PairFailed = -1;
-
 struct TerminalState {
+  bool Started;  // set up once; later starts only take the terminal back
   bool Active;
   bool Utf8;
-  bool Colour;              // the terminal has at least 8 colours
-  bool Colours16;           // and bright colours of its own
-  bool Blink;               // it can blink
-  const char* CursorStyle;  // Ss, or nullptr
-  const char* CursorReset;  // Se, or nullptr
-  bool StyleSent;
-  int LastShape;  // the CursorShape shown, -1 before the first flush
-  int OutFd;      // curses writes here (a copy of standard output)
-  SCREEN* Screen;
-  short Pairs[16][8];  // colour pair of each PC foreground and background
-  short NextPair;
-  uint32_t Shadow[MaxCells];  // what the curses screen holds, as Ch | Attrib << 8
-  int ShadowCols;
+  int OutFd;       // the terminal's output (a copy of standard output)
+  int Rows, Cols;  // the terminal's size
+  PresentState Shown;
+  char Out[32768];  // one flush's bytes
+  PresentOut Buffer;
+  bool Repaint;        // flush even if the model is unchanged
+  uint32_t Presented;  // the model's generation at the last flush
   // Key input.
   uint8_t In[256];  // bytes read from the terminal, not yet decoded
   size_t InLen, InPos;
@@ -71,7 +52,8 @@ struct TerminalState {
   bool HungUp;       // the terminal is gone, or SIGHUP came: never write to it
   bool TooSmall;     // smaller than the layout needs: the notice is shown
   bool NoticeShown;  // and is on the terminal now
-  // Restores the terminal from a fatal signal handler.
+  // The user's modes, and what a fatal signal handler sends to restore the
+  // terminal.
   struct termios SavedModes;
   bool HaveSavedModes;
   char Restore[256];
@@ -99,11 +81,7 @@ void Fail(const char* what, const char* term) {
   }
 }
 
-// Writes a terminal string straight to the terminal. Callers send it only
-// where curses' own output buffer is empty (after a refresh), to keep order.
-void Send(const char* s) {
-  if (s == nullptr) return;
-  size_t n = std::strlen(s);
+void WriteAll(const char* s, size_t n) {
   while (n > 0) {
     ssize_t w = write(Term.OutFd, s, n);
     if (w < 0 && errno == EINTR) continue;
@@ -113,12 +91,72 @@ void Send(const char* s) {
   }
 }
 
-const char* Capability(const char* name) {
-  const char* s = tigetstr(name);
-  return s == nullptr || s == reinterpret_cast<char*>(-1) ? nullptr : s;
+void Send(const char* s) {
+  if (s != nullptr) WriteAll(s, std::strlen(s));
 }
 
-// ---- Checks made before curses starts, so a refusal leaves the screen alone.
+void DrainOut(PresentOut& out) {
+  if (!Term.HungUp) WriteAll(out.Data, out.Len);
+  out.Len = 0;
+}
+
+// Where a terminal string asks for padding ($<5>), the copy without it:
+// output goes out as it is, and emulators need no delays.
+struct UnpaddedStrings {
+  const char* From[64];
+  const char* To[64];
+  size_t Count;
+  char Pool[4096];
+  size_t Used;
+};
+UnpaddedStrings Unpadded;
+
+bool PaddingAt(const char* s, size_t& length) {
+  if (s[0] != '$' || s[1] != '<') return false;
+  size_t i = 2;
+  while ((s[i] >= '0' && s[i] <= '9') || s[i] == '.' || s[i] == '*' || s[i] == '/') i++;
+  if (s[i] != '>' || i == 2) return false;
+  length = i + 1;
+  return true;
+}
+
+const char* WithoutPadding(const char* s) {
+  if (std::strstr(s, "$<") == nullptr) return s;
+  for (size_t i = 0; i < Unpadded.Count; i++) {
+    if (Unpadded.From[i] == s) return Unpadded.To[i];
+  }
+  const size_t n = std::strlen(s);
+  if (Unpadded.Count == std::size(Unpadded.From) || Unpadded.Used + n + 1 > sizeof Unpadded.Pool) {
+    return s;
+  }
+  char* to = Unpadded.Pool + Unpadded.Used;
+  size_t k = 0;
+  for (size_t i = 0; i < n;) {
+    size_t skip = 0;
+    if (PaddingAt(s + i, skip)) {
+      i += skip;
+    } else {
+      to[k++] = s[i++];
+    }
+  }
+  to[k++] = 0;
+  Unpadded.Used += k;
+  Unpadded.From[Unpadded.Count] = s;
+  Unpadded.To[Unpadded.Count++] = to;
+  return to;
+}
+
+const char* Capability(const char* name) {
+  const char* s = tigetstr(name);
+  return s == nullptr || s == reinterpret_cast<char*>(-1) ? nullptr : WithoutPadding(s);
+}
+
+bool Flag(const char* name) {
+  return tigetflag(name) > 0;
+}
+
+// ---- Checks made before anything is sent, so a refusal leaves the screen
+// alone. The terminal description stays loaded for the rest of the run.
 
 bool CheckEnvironment() {
   if (!isatty(STDIN_FILENO)) {
@@ -135,266 +173,93 @@ bool CheckEnvironment() {
     return false;
   }
   int err = 0;
-  if (setupterm(name, STDOUT_FILENO, &err) != OK) {
+  if (setupterm(name, STDOUT_FILENO, &err) != 0) {
     Fail("unknown terminal type", name);
     return false;
   }
-  const bool addressable = Capability("cup") != nullptr;
-  del_curterm(cur_term);
-  if (!addressable) {
+  if (Capability("cup") == nullptr) {
+    del_curterm(cur_term);
     Fail("cannot move the cursor on terminal type", name);
     return false;
   }
   return true;
 }
 
-// ---- Attributes and glyphs.
-
-// The colour pair for a PC foreground (0-15 on 16-colour terminals, else 0-7)
-// and background, made on first use. PairFailed when the terminal refused it.
-short PairFor(int fg, int bg) {
-  short& p = Term.Pairs[fg][bg];
-  if (p != PairUntried) return p;
-  short fgc = static_cast<short>(PcToCurses[fg & 7] + (fg & 8));
-  if (Term.NextPair < COLOR_PAIRS && init_pair(Term.NextPair, fgc, PcToCurses[bg]) == OK) {
-    p = Term.NextPair++;
-  } else {
-    p = PairFailed;
-  }
-  return p;
+PresentCaps LoadCaps(bool utf8) {
+  PresentCaps c{};
+  c.Cup = Capability("cup");
+  c.Hpa = Capability("hpa");
+  c.Cuf = Capability("cuf");
+  c.Cuf1 = Capability("cuf1");
+  c.Cub1 = Capability("cub1");
+  c.Cud1 = Capability("cud1");
+  c.Cr = Capability("cr");
+  c.Csr = Capability("csr");
+  c.Ind = Capability("ind");
+  c.Indn = Capability("indn");
+  c.Ri = Capability("ri");
+  c.Rin = Capability("rin");
+  c.El = Capability("el");
+  c.Clear = Capability("clear");
+  c.Sgr0 = Capability("sgr0");
+  c.Setaf = Capability("setaf");
+  c.Setab = Capability("setab");
+  c.Bold = Capability("bold");
+  c.Blink = Capability("blink");
+  c.Rev = Capability("rev");
+  c.Smul = Capability("smul");
+  c.Smacs = Capability("smacs");
+  c.Rmacs = Capability("rmacs");
+  c.Acsc = Capability("acsc");
+  c.Civis = Capability("civis");
+  c.Cnorm = Capability("cnorm");
+  c.Cvvis = Capability("cvvis");
+  c.Ss = Capability("Ss");
+  const int colours = tigetnum("colors");
+  c.Colours = colours > 0 ? colours : 0;
+  c.Bce = Flag("bce");
+  c.AutoMargin = Flag("am");
+  c.EatNewline = Flag("xenl");
+  c.Utf8 = utf8;
+  // Without sgr0 nothing turns these off again.
+  if (c.Sgr0 == nullptr) c.Bold = c.Blink = c.Rev = c.Smul = nullptr;
+  return c;
 }
 
-// Curses attributes for a PC attribute on a colour terminal. A pair the
-// terminal refused falls back to light grey on black, in reverse video where
-// the background was coloured, and never to black on black.
-void ColourAttr(Attr a, attr_t& attrs, short& pair) {
-  int fg = a & 0x0F, bg = (a >> 4) & 0x07;
-  attrs = A_NORMAL;
-  if (!Term.Colours16 && (fg & 8) != 0) {
-    attrs |= A_BOLD;
-    fg &= 7;
-  }
-  if ((a & 0x80) != 0 && Term.Blink) attrs |= A_BLINK;
-  pair = PairFor(fg, bg);
-  if (pair != PairFailed) return;
-  if (bg != 0) attrs |= A_REVERSE;
-  if ((a & 0x08) != 0) attrs |= A_BOLD;
-  pair = PairFor(7, 0);
-  if (pair == PairFailed) pair = 0;
+// Raw modes: every byte as typed (Ctrl-S, Ctrl-Q, Ctrl-C and Ctrl-Z
+// included), no echo, and output sent as it is.
+void EnterRawModes() {
+  if (!Term.HaveSavedModes) return;
+  struct termios raw = Term.SavedModes;
+  cfmakeraw(&raw);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
 }
 
-// A monochrome terminal shows what a PC monochrome screen would: a light
-// background as reverse video, a bright foreground as bold, foreground 1 on
-// black as underline.
-void MonoAttr(Attr a, attr_t& attrs) {
-  attrs = A_NORMAL;
-  if ((a & 0x70) != 0) attrs |= A_REVERSE;
-  if ((a & 0x08) != 0) attrs |= A_BOLD;
-  if ((a & 0x77) == 0x01) attrs |= A_UNDERLINE;
-  if ((a & 0x80) != 0 && Term.Blink) attrs |= A_BLINK;
+void LeaveRawModes() {
+  if (Term.HaveSavedModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &Term.SavedModes);
 }
 
-// Line drawing for terminals without UTF-8: the curses line-drawing
-// characters, double and mixed lines drawn single.
-const cchar_t* LineDrawing(uint8_t b) {
-  switch (b) {
-    case 0xB3:
-    case 0xBA:
-      return WACS_VLINE;
-    case 0xC4:
-    case 0xCD:
-      return WACS_HLINE;
-    case 0xB4:
-    case 0xB5:
-    case 0xB6:
-    case 0xB9:
-      return WACS_RTEE;
-    case 0xC3:
-    case 0xC6:
-    case 0xC7:
-    case 0xCC:
-      return WACS_LTEE;
-    case 0xC1:
-    case 0xCA:
-    case 0xCF:
-    case 0xD0:
-      return WACS_BTEE;
-    case 0xC2:
-    case 0xCB:
-    case 0xD1:
-    case 0xD2:
-      return WACS_TTEE;
-    case 0xC5:
-    case 0xCE:
-    case 0xD7:
-    case 0xD8:
-      return WACS_PLUS;
-    case 0xB7:
-    case 0xB8:
-    case 0xBB:
-    case 0xBF:
-      return WACS_URCORNER;
-    case 0xBC:
-    case 0xBD:
-    case 0xBE:
-    case 0xD9:
-      return WACS_LRCORNER;
-    case 0xC0:
-    case 0xC8:
-    case 0xD3:
-    case 0xD4:
-      return WACS_LLCORNER;
-    case 0xC9:
-    case 0xD5:
-    case 0xD6:
-    case 0xDA:
-      return WACS_ULCORNER;
-    case 0xB0:
-    case 0xB1:
-    case 0xB2:
-      return WACS_CKBOARD;
-    case 0xDB:
-    case 0xDC:
-    case 0xDD:
-    case 0xDE:
-    case 0xDF:
-      return WACS_BLOCK;
-    case 0x18:
-    case 0x1E:
-      return WACS_UARROW;
-    case 0x19:
-    case 0x1F:
-      return WACS_DARROW;
-    case 0x1A:
-    case 0x10:
-      return WACS_RARROW;
-    case 0x1B:
-    case 0x11:
-      return WACS_LARROW;
-    case 0x04:
-      return WACS_DIAMOND;
-    case 0xF8:
-      return WACS_DEGREE;
-    case 0xF1:
-      return WACS_PLMINUS;
-    default:
-      return nullptr;
+// The terminal's size from the kernel, else from its description.
+void ReadTerminalSize(int& rows, int& cols) {
+  struct winsize ws = {};
+  if (ioctl(Term.OutFd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    rows = ws.ws_row;
+    cols = ws.ws_col;
+    return;
   }
+  rows = tigetnum("lines") > 0 ? tigetnum("lines") : 24;
+  cols = tigetnum("cols") > 0 ? tigetnum("cols") : 80;
 }
 
-void DrawCell(int row, int col, Cell c) {
-  attr_t attrs;
-  short pair = 0;
-  bool blank = false;
-  if (Term.Colour) {
-    ColourAttr(c.Attrib, attrs, pair);
-  } else {
-    MonoAttr(c.Attrib, attrs);
-    blank = (c.Attrib & 0x77) == 0;  // black on black shows nothing
-  }
-  wchar_t glyph[2] = {L' ', 0};
-  cchar_t cc;
-  if (!blank && !Term.Utf8) {
-    if (const cchar_t* line = LineDrawing(c.Ch)) {
-      attr_t lineAttrs;
-      short linePair;
-      wchar_t lineGlyph[CCHARW_MAX + 1];
-      getcchar(line, lineGlyph, &lineAttrs, &linePair, nullptr);
-      setcchar(&cc, lineGlyph, lineAttrs | attrs, pair, nullptr);
-      mvwadd_wchnstr(stdscr, row, col, &cc, 1);
-      return;
-    }
-    glyph[0] = static_cast<wchar_t>(Cp437ToAscii(c.Ch));
-  } else if (!blank) {
-    wchar_t u = static_cast<wchar_t>(Cp437ToUnicode(c.Ch));
-    glyph[0] = wcwidth(u) == 1 ? u : static_cast<wchar_t>(Cp437ToAscii(c.Ch));
-  }
-  setcchar(&cc, glyph, attrs, pair, nullptr);
-  mvwadd_wchnstr(stdscr, row, col, &cc, 1);
+// Whatever the terminal shows is unknown from now: the next flush repaints.
+void Invalidate() {
+  PresentInvalidate(Term.Shown);
+  Term.Repaint = true;
 }
 
 // ---- Flushing the model.
-
-void InvalidateShadow() {
-  for (uint32_t& s : Term.Shadow) s = Stale;
-}
-
-// Moves the rows of the shadow the way a scroll of rows top..bottom (0-based)
-// by n moved the curses screen; the rows scrolled in must be drawn again.
-//
-//   n = 2, up:   top   [a]      [c]
-//                      [b]  ->  [d]
-//                      [c]      [stale]
-//                bottom[d]      [stale]
-void ScrollShadow(int top, int bottom, int n) {
-  const int width = Term.ShadowCols;
-  const int height = bottom - top + 1;
-  uint32_t* base = Term.Shadow + top * width;
-  const size_t moved = static_cast<size_t>((height - std::abs(n)) * width);
-  if (n > 0) {
-    std::memmove(base, base + n * width, moved * sizeof(uint32_t));
-    for (size_t i = moved; i < static_cast<size_t>(height * width); i++) base[i] = Stale;
-  } else {
-    std::memmove(base - n * width, base, moved * sizeof(uint32_t));
-    for (int i = 0; i < -n * width; i++) base[i] = Stale;
-  }
-}
-
-// Lets the terminal scroll where the model scrolled a band of whole rows;
-// anything narrower is left to the cell diff.
-void ApplyScrolls(int rows, int cols) {
-  ScrollEvent events[16];
-  size_t n = TakeScrollEvents(events, 16);
-  if (n > 16) {
-    InvalidateShadow();
-    return;
-  }
-  for (size_t i = 0; i < n; i++) {
-    const ScrollEvent& e = events[i];
-    const int top = e.Top - 1, bottom = e.Bottom - 1;
-    if (e.Left != 1 || e.Right != ScreenCols() || ScreenCols() != cols || bottom >= rows ||
-        e.Rows == 0) {
-      continue;
-    }
-    if (std::abs(e.Rows) > bottom - top) {
-      for (int r = top; r <= bottom; r++) {
-        for (int c = 0; c < cols; c++) Term.Shadow[r * Term.ShadowCols + c] = Stale;
-      }
-      continue;
-    }
-    wsetscrreg(stdscr, top, bottom);
-    scrollok(stdscr, TRUE);
-    wscrl(stdscr, e.Rows);
-    scrollok(stdscr, FALSE);
-    wsetscrreg(stdscr, 0, rows - 1);
-    ScrollShadow(top, bottom, e.Rows);
-  }
-}
-
-// Shows or hides the cursor for the model's shape. Returns the cursor
-// style to send once curses has flushed, or -1 for none.
-int ShowCursor() {
-  const int shape = static_cast<int>(GetCursorShape());
-  int style = -1;
-  if (shape != Term.LastShape) {
-    if (shape == static_cast<int>(CursorShape::Hidden)) {
-      curs_set(0);
-    } else if (Term.CursorStyle != nullptr) {
-      curs_set(1);
-      style = shape == static_cast<int>(CursorShape::Normal)   ? StyleSteadyUnderline
-              : shape == static_cast<int>(CursorShape::Insert) ? StyleSteadyBar
-                                                               : StyleSteadyBlock;
-    } else {
-      curs_set(shape == static_cast<int>(CursorShape::Normal) ? 1 : 2);
-    }
-    Term.LastShape = shape;
-  }
-  int rows, cols;
-  getmaxyx(stdscr, rows, cols);
-  int r = CursorRow() - 1, c = CursorCol() - 1;
-  wmove(stdscr, r < rows ? r : rows - 1, c < cols ? c : cols - 1);
-  return style;
-}
 
 // Instead of a model the terminal cannot hold, one centred line; cut to the
 // terminal's width, so a terminal of one cell shows its first letter.
@@ -403,47 +268,34 @@ void ShowNotice() {
   char text[64];
   const int n = std::snprintf(text, sizeof text, "Terminal too small: %d x %d needed",
                               MinimumCols(), MinimumRows());
-  int rows, cols;
-  getmaxyx(stdscr, rows, cols);
-  const int len = n < cols ? n : cols;
-  werase(stdscr);
-  mvwaddnstr(stdscr, (rows - 1) / 2, (cols - len) / 2, text, len);
-  curs_set(0);
-  Term.LastShape = -1;
-  wrefresh(stdscr);
-  InvalidateShadow();
+  const int len = n < Term.Cols ? n : Term.Cols;
+  Send(Capability("sgr0"));
+  Send(Capability("clear"));
+  Send(tiparm(Capability("cup"), (Term.Rows - 1) / 2, (Term.Cols - len) / 2));
+  WriteAll(text, static_cast<size_t>(len));
+  Send(Capability("civis"));
+  Invalidate();
   Term.NoticeShown = true;
 }
 
+// Skipped when nothing changed since the last flush: the check for a
+// waiting key flushes too, and may run often.
 void Flush() {
   if (!Term.Active || Term.HungUp) return;
   if (Term.TooSmall) {
     ShowNotice();
     return;
   }
-  int rows, cols;
-  getmaxyx(stdscr, rows, cols);
-  if (rows > ScreenRows()) rows = ScreenRows();
-  if (cols > ScreenCols()) cols = ScreenCols();
-  ApplyScrolls(rows, cols);
-  const Cell* cells = ScreenCells();
-  const int width = ScreenCols();
-  for (int r = 0; r < rows; r++) {
-    for (int c = 0; c < cols; c++) {
-      const Cell cell = cells[r * width + c];
-      const uint32_t v = cell.Ch | static_cast<uint32_t>(cell.Attrib) << 8;
-      uint32_t& s = Term.Shadow[r * Term.ShadowCols + c];
-      if (s == v) continue;
-      DrawCell(r, c, cell);
-      s = v;
-    }
-  }
-  const int style = ShowCursor();
-  wrefresh(stdscr);
-  if (style >= 0) {
-    Send(tiparm(Term.CursorStyle, style));
-    Term.StyleSent = true;
-  }
+  if (!Term.Repaint && ScreenGeneration() == Term.Presented) return;
+  ScrollEvent events[16];
+  const size_t n = TakeScrollEvents(events, 16);
+  if (n > 16) PresentInvalidate(Term.Shown);
+  const PresentFrame frame = {ScreenCells(), ScreenRows(),     ScreenCols(), CursorRow(),
+                              CursorCol(),   GetCursorShape(), events,       n > 16 ? 0 : n};
+  Present(Term.Shown, frame, Term.Buffer);
+  DrainOut(Term.Buffer);
+  Term.Presented = ScreenGeneration();
+  Term.Repaint = false;
 }
 
 // ---- Signals and the terminal's size.
@@ -525,7 +377,7 @@ void Suspend() {
   Sig.Stop = 0;
   TerminalStop();
   if (!Term.HungUp) {
-    if (const char* cup = Capability("cup")) Send(tiparm(cup, LINES - 1, 0));
+    Send(tiparm(Capability("cup"), Term.Rows - 1, 0));
   }
   raise(SIGSTOP);
   Sig.Continue = 0;
@@ -537,10 +389,8 @@ void Suspend() {
 // changed the modes and the screen.
 void Resume() {
   Sig.Continue = 0;
-  reset_prog_mode();
-  clearok(curscr, TRUE);
-  InvalidateShadow();
-  Term.LastShape = -1;
+  EnterRawModes();
+  Invalidate();
   Term.NoticeShown = false;
   Sig.Resize = 1;
 }
@@ -553,30 +403,22 @@ void PrepareRestore(int rows);
 void FollowTerminalSize() {
   Sig.Resize = 0;
   int rows, cols;
-  getmaxyx(stdscr, rows, cols);
-  struct winsize ws = {};
-  if (ioctl(Term.OutFd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
-      (ws.ws_row != rows || ws.ws_col != cols)) {
-    rows = ws.ws_row;
-    cols = ws.ws_col;
-    resize_term(rows, cols);
-    clearok(curscr, TRUE);
-    InvalidateShadow();
+  ReadTerminalSize(rows, cols);
+  if (rows != Term.Rows || cols != Term.Cols) {
+    Term.Rows = rows;
+    Term.Cols = cols;
+    Invalidate();
     PrepareRestore(rows);
     Term.NoticeShown = false;
   }
   const bool wasSmall = Term.TooSmall;
   Term.TooSmall = rows < MinimumRows() || cols < MinimumCols();
   if (Term.TooSmall) return;
-  if (wasSmall) {
-    clearok(curscr, TRUE);
-    InvalidateShadow();
-  }
+  if (wasSmall) Invalidate();
   const int modelRows = rows < 255 ? rows : 255, modelCols = cols < 255 ? cols : 255;
   if (modelRows == ScreenRows() && modelCols == ScreenCols()) return;
   ScreenResize(modelRows, modelCols);
-  Term.ShadowCols = ScreenCols();
-  InvalidateShadow();
+  Invalidate();
   if (ResizeHandler handler = GetResizeHandler()) handler();
 }
 
@@ -696,7 +538,10 @@ KeyCode BackendWaitKey() {
 
 void BackendDelay(unsigned milliseconds) {
   Flush();
-  napms(static_cast<int>(milliseconds));
+  struct timespec left = {static_cast<time_t>(milliseconds / 1000),
+                          static_cast<long>(milliseconds % 1000) * 1000000};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
 }
 
 constexpr KeyBackend TerminalKeys = {BackendKeyWaiting, BackendWaitKey, Flush, BackendDelay};
@@ -719,7 +564,7 @@ void PrepareRestore(int rows) {
   AppendRestore(Capability("sgr0"));
   if (const char* csr = Capability("csr")) AppendRestore(tiparm(csr, 0, rows - 1));
   AppendRestore(Capability("cnorm"));
-  AppendRestore(Term.CursorReset);
+  AppendRestore(Capability("Se"));
   if (const char* cup = Capability("cup")) AppendRestore(tiparm(cup, rows - 1, 0));
 }
 
@@ -740,44 +585,14 @@ void AtExit() {
   TerminalStop();
 }
 
-// Keeps curses off the alternate screen. newterm has already queued the
-// switch to it in curses' own output buffer: that buffer is flushed to
-// /dev/null instead of the terminal, and the next refresh starts from a
-// cleared screen. endwin would send the switch back, so TerminalStop
-// restores the terminal without it.
-void AvoidAlternateScreen(int rows) {
-  int keep = dup(Term.OutFd);
-  int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (keep >= 0 && null >= 0) {
-    dup2(null, Term.OutFd);
-    doupdate();
-    dup2(keep, Term.OutFd);
-  }
-  if (keep >= 0) close(keep);
-  if (null >= 0) close(null);
-  clearok(curscr, TRUE);
-  if (const char* csr = Capability("csr")) Send(tiparm(csr, 0, rows - 1));
-}
-
-void StartColours() {
-  Term.Colour = has_colors() && start_color() == OK && COLORS >= 8;
-  Term.Colours16 = Term.Colour && COLORS >= 16;
-  for (auto& row : Term.Pairs) {
-    for (short& p : row) p = PairUntried;
-  }
-  Term.NextPair = 1;
-}
-
 }  // namespace
 
 bool TerminalStart() {
   if (Term.Active) return true;
-  if (Term.Screen != nullptr) {
+  if (Term.Started) {
     // Started before and stopped: take the terminal back and repaint.
-    reset_prog_mode();
-    clearok(curscr, TRUE);
-    InvalidateShadow();
-    Term.LastShape = -1;
+    EnterRawModes();
+    Invalidate();
     Term.NoticeShown = false;
     Term.Active = true;
     SetKeyBackend(&TerminalKeys);
@@ -785,45 +600,36 @@ bool TerminalStart() {
   }
   setlocale(LC_ALL, "");
   if (!CheckEnvironment()) return false;
-  Term.HaveSavedModes = tcgetattr(STDIN_FILENO, &Term.SavedModes) == 0;
   Term.OutFd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-  FILE* out = Term.OutFd >= 0 ? fdopen(Term.OutFd, "w") : nullptr;
-  Term.Screen = out != nullptr ? newterm(std::getenv("TERM"), out, stdin) : nullptr;
-  if (Term.Screen == nullptr) {
+  if (Term.OutFd < 0) {
     Fail("cannot start the terminal", nullptr);
     return false;
   }
-  AvoidAlternateScreen(LINES);
-  raw();
-  noecho();
-  nonl();
-  keypad(stdscr, FALSE);  // the decoder reads the terminal's own bytes
-  idlok(stdscr, TRUE);
-  set_escdelay(static_cast<int>(EscDelayMs));
-  StartColours();
+  Term.Started = true;
+  Term.HaveSavedModes = tcgetattr(STDIN_FILENO, &Term.SavedModes) == 0;
+  EnterRawModes();
   Term.Utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  Term.Blink = Capability("blink") != nullptr;
-  Term.CursorStyle = Capability("Ss");
-  Term.CursorReset = Capability("Se");
-  Term.StyleSent = false;
-  Term.LastShape = -1;
+  const PresentCaps caps = LoadCaps(Term.Utf8);
+  PresentSetup(Term.Shown, caps);
+  Term.Buffer = PresentOut{Term.Out, sizeof Term.Out, 0, DrainOut, false};
+  if (!Term.Utf8) Send(Capability("enacs"));  // some terminals need it for line drawing
   KeyDecodeLoadTerminfo(Term.Utf8);
 
-  ScreenInit(LINES, COLS, Term.Colour ? VideoColor80 : VideoMono);
+  ReadTerminalSize(Term.Rows, Term.Cols);
+  const bool colour = caps.Colours >= 8 && caps.Setaf != nullptr && caps.Setab != nullptr;
+  ScreenInit(Term.Rows, Term.Cols, colour ? VideoColor80 : VideoMono);
   SetNormalAttr(0x07);
-  Term.ShadowCols = ScreenCols();
-  InvalidateShadow();
+  Invalidate();
   Term.InLen = Term.InPos = 0;
   Term.PendingCount = 0;
   Term.HasQueued = false;
   Term.HungUp = false;
   Term.TooSmall = false;
   Term.NoticeShown = false;
-  PrepareRestore(LINES);
+  PrepareRestore(Term.Rows);
   Term.Active = true;
   SetKeyBackend(&TerminalKeys);
 
-  // After newterm, whose own handlers these replace.
   static bool registered = false;
   if (!registered && pipe2(WakePipe, O_NONBLOCK | O_CLOEXEC) == 0) {
     registered = true;
@@ -838,19 +644,22 @@ bool TerminalStart() {
   return true;
 }
 
-// Not endwin: it would leave the alternate screen the terminal never
-// entered, and blank the bottom row. The cursor stays where the model has it,
-// behind the program's last message.
+// The cursor stays where the model has it, behind the program's last
+// message; the screen is left as it stands.
 void TerminalStop() {
   if (!Term.Active) return;
   if (!Term.HungUp) {  // after a hangup nobody is there to see it
     Flush();
+    PresentFullRegion(Term.Shown, Term.Buffer);
+    DrainOut(Term.Buffer);
     Send(Capability("sgr0"));
-    if (Term.StyleSent) Send(Term.CursorReset != nullptr ? Term.CursorReset : "\x1b[0 q");
+    if (Term.Shown.StyleSent) {
+      const char* reset = Capability("Se");
+      Send(reset != nullptr ? reset : "\x1b[0 q");
+    }
     Send(Capability("cnorm"));
-    reset_shell_mode();
+    LeaveRawModes();
   } else if (Term.HaveSavedModes) {
-    // Only the modes: curses would also send the keypad reset.
     tcsetattr(STDIN_FILENO, TCSANOW, &Term.SavedModes);
   }
   Term.Active = false;

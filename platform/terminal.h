@@ -1,11 +1,12 @@
-// The real terminal: starts curses over the user's terminal, installs the key
-// back end that decodes terminal input into PC key codes, and shows the
-// screen model on every flush. Nothing else in the system includes curses.
+// The real terminal: takes over the user's terminal from its terminfo
+// description, installs the key back end that decodes terminal input into PC
+// key codes, and shows the screen model on every flush. Nothing else in the
+// system touches the terminal.
 #pragma once
 
 // Checks the environment (standard input and output terminals, TERM set,
-// known, with cursor addressing), starts curses and sizes the screen model to
-// the terminal. On failure prints one line naming the problem on standard
+// known, with cursor addressing), sets raw modes and sizes the screen model
+// to the terminal. On failure prints one line naming the problem on standard
 // error and returns false without touching the screen.
 //
 // From then on the key wait acts on signals. SIGHUP (or input that ends),

@@ -29,9 +29,9 @@ void ResetWindowSettings();
 // Corners are absolute screen positions, frame included. Attributes pass
 // through MapColor. False (and no window) when memory is short or the
 // corners leave the screen (a framed window needs at least 3 x 3 cells).
-bool MakeWindow(PopWindow*& w, uint8_t left, uint8_t top, uint8_t right, uint8_t bottom,
-                bool frame, bool clear, bool save, Attr windowAttr, Attr frameAttr,
-                Attr headerAttr, std::string_view header);
+bool MakeWindow(PopWindow*& w, uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, bool frame,
+                bool clear, bool save, Attr windowAttr, Attr frameAttr, Attr headerAttr,
+                std::string_view header);
 bool DisplayWindow(PopWindow* w);
 PopWindow* EraseTopWindow();       // nullptr when no window is displayed
 void DisposeWindow(PopWindow* w);  // a displayed one leaves the stack first

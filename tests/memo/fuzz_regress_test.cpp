@@ -72,4 +72,53 @@ TEST_F(FuzzRegress, WordRightOnAHeldLongLineKeepsTheColumnInRange) {
   EXPECT_LE(St.CurCol, MemoMaxLineLen + 1);
 }
 
+// A full buffer with no room for the carried part's indentation: the last
+// paragraph stays joined and too long, is broken again at its join when the
+// cursor fetches it, and the whole-text reformat must not join it anew.
+TEST_F(FuzzRegress, ReformatAllEndsWhenTheLastParagraphIsBrokenAgain) {
+  std::string first = Repeat(' ', 8);
+  while (first.size() < 78) first += "word ";
+  first.resize(78);
+  first.back() = 'x';
+  const std::string text = first + "\r\n " + Repeat('z', 60);
+  EditOptions o;
+  o.BufSize = static_cast<uint16_t>(text.size() + 3);
+  OpenRaw(text, o);
+  ASSERT_EXIT(
+      {
+        MemoErrorHook = GiveUpAfterManyReports;
+        Script({CmdReformatAll, 0});
+        std::_Exit(Content(Text()) == Content(Lf(text)) ? 0 : 4);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// A held line's last blanks are followed by the rest of the line: moving
+// off it must not drop the blank at column 255 and join the words around it.
+TEST_F(FuzzRegress, LeavingAHeldLineKeepsItsBlankAtColumn255) {
+  const std::string text = Repeat('a', 254) + " " + Repeat('b', 45) + "\r\nc";
+  EditOptions o;
+  o.BufSize = static_cast<uint16_t>(text.size() + 3);
+  OpenRaw(text, o);
+  Script({CmdDown, 0});
+  EXPECT_EQ(Raw(), text);
+  EXPECT_EQ(St.CurLine, 2);
+}
+
+// Enter on a held line that the store makes whole again, ending in a blank:
+// the line left behind must not be stored once more over the empty line the
+// break leaves at the cursor.
+TEST_F(FuzzRegress, EnterOnAShortenedHeldLineStoresItOnce) {
+  const std::string text = Repeat('a', 255) + " ";
+  EditOptions o;
+  o.BufSize = static_cast<uint16_t>(text.size() + 3);
+  OpenRaw(text, o);
+  std::vector<uint8_t> script(130, CmdDeleteChar);
+  script.push_back(CmdNewLine);
+  script.push_back(0);
+  Script(script);
+  EXPECT_EQ(Raw(), "\r\n" + Repeat('a', 125));
+  EXPECT_EQ(St.CurLine, 2);
+}
+
 }  // namespace

@@ -254,4 +254,37 @@ TEST(ScreenInit, ClampsTheSizeAndResetsTheModel) {
   EXPECT_EQ(ScreenCell(26, 1).Ch, 0) << "off the screen";
 }
 
+// The presenter skips a flush while the generation stands still: every
+// change it could show must move it, and reads must not.
+TEST(ScreenGeneration, MovesWithEveryVisibleChangeOnly) {
+  ScreenInit(5, 10, VideoColor80);
+  struct {
+    const char* Name;
+    void (*Act)();
+    bool Moves;
+  } cases[] = {
+      {"direct write", [] { FastWrite("x", 2, 2, 0x1F); }, true},
+      {"text output", [] { WriteText("ab"); }, true},
+      {"scroll", [] { ScrollUp(1, 1, 10, 5, 1); }, true},
+      {"clear", [] { ClrScr(); }, true},
+      {"cursor", [] { SetCursorPos(4, 4); }, true},
+      {"cursor shape", [] { SetCursorShape(CursorShape::Block); }, true},
+      {"window", [] { SetWindow(2, 2, 8, 4); }, true},
+      {"gotoxy", [] { GotoXY(2, 2); }, true},
+      {"cells handed out",
+       [] {
+         ScreenCells()[0] = Cell{'z', 0x07};
+       },
+       true},
+      {"resize", [] { ScreenResize(6, 12); }, true},
+      {"reads", [] { (void)ScreenCell(1, 1), (void)CursorCol(), (void)GetCursorShape(); }, false},
+      {"text attribute", [] { SetTextAttr(0x1E); }, false},
+  };
+  for (const auto& c : cases) {
+    const uint32_t before = ScreenGeneration();
+    c.Act();
+    EXPECT_EQ(ScreenGeneration() != before, c.Moves) << c.Name;
+  }
+}
+
 }  // namespace

@@ -74,31 +74,24 @@ TEST(DemoScreen, ColoursAsTheModelHoldsThem) {
   }
 }
 
-// TERM=linux has 8 colours and 63 usable pairs: bright foregrounds become
-// bold, and the one pair that does not fit falls back to a readable one.
-TEST(DemoScreen, EveryAttributeReadableWhenPairsRunOut) {
+// TERM=linux has 8 colours: bright foregrounds become bold, and every one
+// of the 128 combinations shows as asked (colours are set directly, so no
+// limit on colour pairs applies).
+TEST(DemoScreen, EveryAttributeExactOnEightColours) {
   PtyProgram p(Demo("linux"));
   WaitReady(p);
   p.Send("p");
   ASSERT_TRUE(p.WaitFor([&] { return p.Cell(23, 64).Ch == U'x'; }));
   ASSERT_TRUE(p.Settle());
-  int exact = 0, fallback = 0;
   for (int bg = 0; bg < 8; bg++) {
     for (int fg = 0; fg < 16; fg++) {
       const ScreenCell c = p.Cell(22 + bg / 4, 1 + (bg % 4) * 16 + fg);
-      if (c.Fg == fg && c.Bg == bg && !c.Reverse) {
-        exact++;
-      } else {
-        fallback++;
-        // Light grey (bright when asked) on black, reversed over a colour.
-        EXPECT_EQ(c.Fg, (fg & 8) != 0 ? 15 : 7) << fg << " on " << bg;
-        EXPECT_EQ(c.Bg, 0) << fg << " on " << bg;
-        EXPECT_EQ(c.Reverse, bg != 0) << fg << " on " << bg;
-      }
+      EXPECT_EQ(c.Fg, fg) << fg << " on " << bg;
+      EXPECT_EQ(c.Bg, bg) << fg << " on " << bg;
+      EXPECT_EQ(c.Bold, (fg & 8) != 0) << fg << " on " << bg;
+      EXPECT_FALSE(c.Reverse) << fg << " on " << bg;
     }
   }
-  EXPECT_GE(exact, 120);
-  EXPECT_GE(fallback, 1);  // 64 combinations, 63 pairs
   QuitDemo(p);
 }
 

@@ -1,0 +1,295 @@
+// The present step on small screens with xterm's strings: the exact bytes
+// each change costs, and what the terminal is left showing.
+#include "platform/present.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+PresentCaps Xterm() {
+  PresentCaps c{};
+  c.Cup = "\x1b[%i%p1%d;%p2%dH";
+  c.Hpa = "\x1b[%i%p1%dG";
+  c.Cuf = "\x1b[%p1%dC";
+  c.Cuf1 = "\x1b[C";
+  c.Cub1 = "\b";
+  c.Cud1 = "\n";
+  c.Cr = "\r";
+  c.Csr = "\x1b[%i%p1%d;%p2%dr";
+  c.Ind = "\n";
+  c.Indn = "\x1b[%p1%dS";
+  c.Ri = "\x1bM";
+  c.Rin = "\x1b[%p1%dT";
+  c.El = "\x1b[K";
+  c.Clear = "\x1b[H\x1b[2J";
+  c.Sgr0 = "\x1b(B\x1b[m";
+  c.Setaf = "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
+  c.Setab = "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
+  c.Bold = "\x1b[1m";
+  c.Blink = "\x1b[5m";
+  c.Rev = "\x1b[7m";
+  c.Smul = "\x1b[4m";
+  c.Smacs = "\x1b(0";
+  c.Rmacs = "\x1b(B";
+  c.Acsc = "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
+  c.Civis = "\x1b[?25l";
+  c.Cnorm = "\x1b[?12l\x1b[?25h";
+  c.Ss = "\x1b[%p1%d q";
+  c.Colours = 256;
+  c.Bce = true;
+  c.AutoMargin = true;
+  c.EatNewline = true;
+  c.Utf8 = true;
+  return c;
+}
+
+// A small model with its own cursor, and the bytes of each present.
+struct Fixture {
+  static PresentState St;  // large: one for the whole test program
+  uint8_t Rows, Cols;
+  std::vector<Cell> Cells;
+  uint8_t CurRow = 1, CurCol = 1;
+  CursorShape Shape = CursorShape::Normal;
+  std::vector<ScrollEvent> Scrolls;
+  char Buffer[4096];
+
+  Fixture(uint8_t rows, uint8_t cols, const PresentCaps& caps = Xterm())
+      : Rows(rows), Cols(cols), Cells(size_t{rows} * cols, Cell{' ', 0x07}) {
+    PresentSetup(St, caps);
+    Flush();
+  }
+
+  void Put(int row, int col, const char* s, Attr a = 0x07) {
+    for (size_t i = 0; s[i] != 0; i++) {
+      Cells[size_t(row - 1) * Cols + size_t(col - 1) + i] = Cell{uint8_t(s[i]), a};
+    }
+  }
+
+  std::string Flush() {
+    PresentOut out{Buffer, sizeof Buffer, 0, nullptr, false};
+    const PresentFrame f{Cells.data(), Rows,  Cols,           CurRow,
+                         CurCol,       Shape, Scrolls.data(), Scrolls.size()};
+    Present(St, f, out);
+    EXPECT_FALSE(out.Overflowed);
+    Scrolls.clear();
+    return std::string(Buffer, out.Len);
+  }
+
+  // Moves the model's rows as ScrollUp would and logs the scroll.
+  void ScrollUp(uint8_t top, uint8_t bottom, int n, Attr fill) {
+    for (int r = top; r <= bottom; r++) {
+      for (int c = 0; c < Cols; c++) {
+        Cell& dst = Cells[size_t(r - 1) * Cols + c];
+        dst = r + n <= bottom ? Cells[size_t(r + n - 1) * Cols + c] : Cell{' ', fill};
+      }
+    }
+    Scrolls.push_back({1, top, Cols, bottom, int16_t(n)});
+  }
+
+  std::string Shown(int row) const {
+    std::string s;
+    for (int c = 0; c < Cols; c++) s += char(St.Shown[(row - 1) * Cols + c].Ch);
+    return s;
+  }
+};
+PresentState Fixture::St;
+
+TEST(Present, FirstScreenClearsToTheCommonestBlankThenDrawsTheRest) {
+  Fixture f(3, 10);
+  f.Put(2, 3, "hi", 0x1E);
+  f.CurRow = 2;
+  f.CurCol = 5;
+  PresentSetup(Fixture::St, Xterm());  // a terminal showing something unknown
+  EXPECT_EQ(f.Flush(),
+            "\x1b[1;3r"                         // the whole screen scrolls
+            "\x1b(B\x1b[0;37;40m\x1b[H\x1b[2J"  // normal blanks everywhere
+            "\x1b[2;3H\x1b[93;44mhi"            // the cursor ends after them
+            "\x1b[?12l\x1b[?25h\x1b[4 q");      // an underline
+  EXPECT_EQ(f.Shown(2), "  hi      ");
+  EXPECT_EQ(f.Flush(), "");  // nothing changed: not a byte
+}
+
+struct Change {
+  const char* Name;
+  void (*Edit)(Fixture&);
+  const char* Bytes;
+};
+
+// From a blank 3 x 10 screen in 0x07, cursor at (1,1), pen 0x07.
+const Change Changes[] = {
+    {"one cell, cursor back", [](Fixture& f) { f.Put(2, 5, "x"); }, "\x1b[2;5Hx\x1b[1;1H"},
+    {"a run ending at the cursor",
+     [](Fixture& f) {
+       f.Put(2, 3, "abc");
+       f.CurRow = 2;
+       f.CurCol = 6;
+     },
+     "\x1b[2;3Habc"},
+    {"a colour change mid-run",
+     [](Fixture& f) {
+       f.Put(1, 1, "ab");
+       f.Put(1, 3, "cd", 0x1E);
+       f.CurCol = 5;
+     },
+     "ab\x1b[93;44mcd"},
+    {"an unchanged cell between is written, not jumped",
+     [](Fixture& f) {
+       f.Put(1, 2, "a");
+       f.Put(1, 4, "b");
+       f.CurCol = 5;
+     },
+     " a b"},
+    {"cursor only, one to the right", [](Fixture& f) { f.CurCol = 2; }, "\x1b[C"},
+    {"cursor only, one down", [](Fixture& f) { f.CurRow = 2; }, "\n"},
+    {"cursor only, far", [](Fixture& f) { f.CurRow = 3, f.CurCol = 9; }, "\x1b[3;9H"},
+    {"cursor hidden and moved",
+     [](Fixture& f) {
+       f.Shape = CursorShape::Hidden;
+       f.CurRow = 3;
+     },
+     "\x1b[?25l\n\n"},
+    {"block cursor", [](Fixture& f) { f.Shape = CursorShape::Block; }, "\x1b[2 q"},
+    {"blink and 16 colours",
+     [](Fixture& f) {
+       f.Put(3, 1, "z", 0x8C);
+       f.CurRow = 3, f.CurCol = 2;
+     },
+     "\n\n\x1b[5;91mz"},
+    {"a row of one colour is erased, not written",
+     [](Fixture& f) {
+       for (int c = 1; c <= 10; c++) f.Put(2, c, " ", 0x30);
+     },
+     "\n\x1b[30;46m\x1b[K\x1b[1;1H"},
+};
+
+TEST(Present, EachChangeCostsOnlyItsBytes) {
+  for (const Change& c : Changes) {
+    Fixture f(3, 10);
+    c.Edit(f);
+    EXPECT_EQ(f.Flush(), c.Bytes) << c.Name;
+    EXPECT_EQ(f.Flush(), "") << c.Name;
+  }
+}
+
+TEST(Present, BlanksEndingARowAreErasedToTheEnd) {
+  Fixture f(2, 10);
+  f.Put(1, 1, "abcdefghij");
+  f.CurCol = 10;
+  f.Flush();
+  f.Put(1, 3, "        ");
+  f.CurCol = 3;
+  EXPECT_EQ(f.Flush(), "\x1b[3G\x1b[K");
+  EXPECT_EQ(f.Shown(1), "ab        ");
+}
+
+TEST(Present, TerminalScrollsWhereTheModelDid) {
+  Fixture f(4, 6);
+  for (int r = 1; r <= 4; r++) f.Put(r, 1, std::string(1, char('0' + r)).c_str());
+  f.Flush();
+  // The band of rows 2-4 moves up one; row 4 comes in blank, then gets a 9.
+  f.ScrollUp(2, 4, 1, 0x07);
+  f.Put(4, 1, "9");
+  f.CurRow = 4, f.CurCol = 2;
+  EXPECT_EQ(f.Flush(), "\x1b[2;4r\x1b[4;1H\n9");  // inside a scrolling region
+  // The region stays for the next scroll of the band.
+  f.ScrollUp(2, 4, 1, 0x07);
+  f.Put(4, 1, "8");
+  EXPECT_EQ(f.Flush(), "\b\n8");
+  EXPECT_EQ(f.Shown(2), "4     ");
+  EXPECT_EQ(f.Shown(3), "9     ");
+  EXPECT_EQ(f.Shown(4), "8     ");
+
+  // The whole screen by two, filled with a colour.
+  f.ScrollUp(1, 4, 2, 0x10);
+  f.CurRow = 1, f.CurCol = 1;
+  EXPECT_EQ(f.Flush(), "\x1b[1;4r\x1b[30;44m\x1b[4;1H\n\n\x1b[1;1H");
+  EXPECT_EQ(f.Shown(1), "9     ");
+  EXPECT_EQ(Fixture::St.Shown[3 * 6].Attrib, 0x10);
+
+  // Leaving sets the whole screen again only where a band is left set.
+  f.ScrollUp(2, 4, 1, 0x07);
+  f.Flush();
+  char buffer[64];
+  PresentOut out{buffer, sizeof buffer, 0, nullptr, false};
+  PresentFullRegion(Fixture::St, out);
+  EXPECT_EQ(std::string(buffer, out.Len), "\x1b[1;4r\x1b[1;1H");
+  out.Len = 0;
+  PresentFullRegion(Fixture::St, out);
+  EXPECT_EQ(out.Len, 0u);
+}
+
+TEST(Present, LastColumnLeavesTheCursorPositionUnknown) {
+  Fixture f(2, 4);
+  f.Put(1, 3, "ab");
+  f.Put(2, 1, "c");
+  f.CurRow = 2, f.CurCol = 2;
+  // The blanks before are shorter to write than a move.
+  EXPECT_EQ(f.Flush(), "  ab\x1b[2;1Hc");
+}
+
+TEST(Present, EightColoursMakeBrightBoldAndMonochromeUsesReverse) {
+  PresentCaps eight = Xterm();
+  eight.Colours = 8;
+  {
+    Fixture f(1, 4, eight);
+    f.Put(1, 1, "ab", 0x1F);
+    f.Put(1, 3, "c", 0x17);
+    f.CurCol = 4;
+    EXPECT_EQ(f.Flush(), "\x1b[1;44mab\x1b(B\x1b[0;37;44mc");
+  }
+  PresentCaps mono = Xterm();
+  mono.Colours = 0;
+  mono.Setaf = mono.Setab = nullptr;
+  {
+    Fixture f(1, 6, mono);
+    f.Put(1, 1, "a", 0x70);
+    f.Put(1, 2, "b", 0x0F);
+    f.Put(1, 3, "c", 0x01);
+    f.Put(1, 4, "d", 0x00);  // black on black shows nothing
+    f.CurCol = 5;
+    EXPECT_EQ(f.Flush(), "\x1b[7ma\x1b(B\x1b[0;1mb\x1b(B\x1b[0;4mc\x1b(B\x1b[m ");
+  }
+}
+
+TEST(Present, WithoutUtf8LinesUseTheLineDrawingSet) {
+  PresentCaps ascii = Xterm();
+  ascii.Utf8 = false;
+  Fixture f(1, 6, ascii);
+  f.Put(1, 1, "\xda\xc4\x82\xdb\xb0");
+  f.CurCol = 6;
+  // Corner and line drawn, then e for e acute, # for the block (xterm's
+  // set has none), the checkerboard drawn again.
+  EXPECT_EQ(f.Flush(), "\x1b(0lq\x1b(Be#\x1b(0a");
+  Fixture g(1, 6);
+  g.Put(1, 1, "\xda\xc4\x82\xdb\xb0");
+  g.CurCol = 6;
+  EXPECT_EQ(g.Flush(), "\u250C\u2500\u00E9\u2588\u2591");
+}
+
+TEST(Present, InvalidateRepaintsAndAFullBufferDrains) {
+  Fixture f(3, 10);
+  f.Put(1, 1, "abcdefghij", 0x1E);
+  f.Flush();
+  PresentInvalidate(Fixture::St);
+  static std::string drained;
+  drained.clear();
+  char small[8];
+  PresentOut out{small, sizeof small, 0,
+                 [](PresentOut& o) {
+                   drained.append(o.Data, o.Len);
+                   o.Len = 0;
+                 },
+                 false};
+  const PresentFrame frame{f.Cells.data(), 3, 10, 1, 1, CursorShape::Normal, nullptr, 0};
+  Present(Fixture::St, frame, out);
+  drained.append(small, out.Len);
+  EXPECT_EQ(drained,
+            "\x1b[1;3r\x1b(B\x1b[0;37;40m\x1b[H\x1b[2J\x1b[93;44mabcdefghij"
+            "\x1b[?12l\x1b[?25h\x1b[4 q\x1b[1;1H");
+}
+
+}  // namespace
