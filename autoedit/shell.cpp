@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "autoedit/bindings.h"
 #include "memo/edit.h"
 #include "memo/files.h"
 #include "memo/keys.h"
@@ -59,22 +60,6 @@ constexpr uint8_t TabSize = 8;
 
 constexpr FrameChars SingleLine{0xDA, 0xC0, 0xBF, 0xD9, 0xC4, 0xB3};
 
-// The program's exit bindings, added in this order after the defaults.
-struct ExitBinding {
-  uint8_t Command;
-  uint8_t NumKeys;
-  KeyCode Key1, Key2;
-};
-constexpr ExitBinding ExitBindings[] = {
-    {CmdSave, 2, 0x000B, 0x0013},      // Ctrl-K Ctrl-S
-    {CmdSave, 1, 0x3C00, 0},           // F2
-    {CmdSaveExit, 2, 0x000B, 0x0018},  // Ctrl-K Ctrl-X
-    {CmdSaveExit, 1, 0x5F00, 0},       // Ctrl-F2
-    {CmdAbandon, 2, 0x000B, 0x0011},   // Ctrl-K Ctrl-Q
-    {CmdAbandon, 1, 0x6900, 0},        // Alt-F2
-    {CmdShowHelp, 1, 0x3B00, 0},       // F1: the program's help, not the editor's
-};
-
 uint8_t BufferBlock[MaxBufSize];
 
 bool EditorReady = false;  // EditState is set up and on the screen
@@ -110,7 +95,7 @@ std::string LoadFailureText(uint8_t result) {
 void PrepareEditor() {
   MemoStatusHook = MemoShowStatus;
   MemoErrorHook = MemoShowError;
-  for (const ExitBinding& b : ExitBindings) MemoBindKey(b.Command, b.NumKeys, b.Key1, b.Key2);
+  AddExitBindings();
 }
 
 void SetUpEditor() {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "autoedit/bindings.h"
 #include "memo/edit.h"
 #include "memo/keys.h"
 #include "memo/state.h"
@@ -27,21 +28,6 @@ constexpr uint8_t TabTable[4] = {8, 1, 3, 4};
 constexpr uint8_t ExtendedKey = 0xE0;
 constexpr KeyCode EscKey = 0x011B;
 constexpr uint32_t MaxReports = 10000;
-
-struct ExitBinding {
-  uint8_t Command, NumKeys;
-  KeyCode Key1, Key2;
-};
-// The bindings both programs add before their first MemoEdit call.
-constexpr ExitBinding ProgramBindings[] = {
-    {CmdSave, 2, 0x000B, 0x0013},      // Ctrl-K Ctrl-S
-    {CmdSave, 1, 0x3C00, 0},           // F2
-    {CmdSaveExit, 2, 0x000B, 0x0018},  // Ctrl-K Ctrl-X
-    {CmdSaveExit, 1, 0x5F00, 0},       // Ctrl-F2
-    {CmdAbandon, 2, 0x000B, 0x0011},   // Ctrl-K Ctrl-Q
-    {CmdAbandon, 1, 0x6900, 0},        // Alt-F2
-    {CmdShowHelp, 1, 0x3B00, 0},       // F1
-};
 
 // Bytes of the input, 0 once they run out.
 struct Reader {
@@ -375,9 +361,7 @@ void RunInput(const uint8_t* data, size_t size) {
   MemoErrorHook = ErrorHook;
   MemoAfterCommand = AfterCommand;
   R.ShowErrors = (flags & 16) != 0;
-  if (flags & 32) {
-    for (const ExitBinding& b : ProgramBindings) MemoBindKey(b.Command, b.NumKeys, b.Key1, b.Key2);
-  }
+  if (flags & 32) AddExitBindings();
   if (flags & 64) MemoHelpHook = HelpHook;
 
   uint8_t* buffer = new uint8_t[bufSize];
