@@ -31,15 +31,7 @@ std::string MessageRow(std::string_view text) {
   return std::string(text) + std::string(52 - text.size(), ' ');
 }
 
-class AutoEditTest : public ProgramTest {
- protected:
-  std::set<std::string> Files() const {
-    std::set<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(Dir))
-      names.insert(e.path().filename().string());
-    return names;
-  }
-};
+using AutoEditTest = ProgramTest;
 
 TEST_F(AutoEditTest, StartUpScreenThenEscOnUnchangedTextEndsAtOnce) {
   WriteFile("Input.dat", ThreeLines);

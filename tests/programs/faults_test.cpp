@@ -23,15 +23,7 @@ std::string StepName(FileStep step) {
   return Names[static_cast<int>(step)];
 }
 
-class FaultsTest : public ProgramTest {
- protected:
-  std::set<std::string> Files() const {
-    std::set<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(Dir))
-      names.insert(e.path().filename().string());
-    return names;
-  }
-};
+using FaultsTest = ProgramTest;
 
 struct Program {
   int (*Run)();

@@ -186,6 +186,13 @@ bool ProgramTest::Exists(const std::string& name) const {
   return std::filesystem::exists(Dir / name);
 }
 
+std::set<std::string> ProgramTest::Files() const {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(Dir))
+    names.insert(e.path().filename().string());
+  return names;
+}
+
 std::string ProgramTest::Row(uint8_t row, uint8_t from, uint8_t to) {
   return ScreenRowText(row, from, to);
 }

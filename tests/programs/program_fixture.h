@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,8 @@ class ProgramTest : public ::testing::Test {
   void WriteFile(const std::string& name, std::string_view bytes) const;
   std::string ReadFile(const std::string& name) const;
   bool Exists(const std::string& name) const;
+  // The names of the files in the directory.
+  std::set<std::string> Files() const;
 
   // The text of a row of the live screen.
   static std::string Row(uint8_t row, uint8_t from = 1, uint8_t to = 80);
