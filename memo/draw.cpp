@@ -20,6 +20,7 @@ int WindowHeight(const MemoState& s) {
 //   line:   | hidden ColOffset | shown: width columns ...|
 //   window: WinLeft ............ WinRight
 void DrawRowAt(EditSession& e, const LineString& s, int row) {
+  if (e.DrawHeld) return;
   const MemoState& st = *e.State;
   const int width = WindowWidth(st);
   LineString shown;
@@ -71,6 +72,10 @@ void DrawCurrentLine(EditSession& e) {
 }
 
 void DrawWindow(EditSession& e) {
+  if (e.DrawHeld) {
+    e.RedrawAll = true;
+    return;
+  }
   const MemoState& st = *e.State;
   const int last = st.TopLine + (st.WinBottom - st.WinTop);
   for (int n = st.TopLine; n <= last; ++n) {
@@ -86,6 +91,13 @@ void DrawWindow(EditSession& e) {
 void ScrollBy(EditSession& e, int16_t n) {
   if (n == 0) return;
   MemoState& st = *e.State;
+  const int16_t top = static_cast<int16_t>(st.TopLine + n);
+  if (e.DrawHeld) {
+    st.TopPos = LineStart(e, top);
+    st.TopLine = top;
+    e.RedrawAll = true;
+    return;
+  }
   const int height = WindowHeight(st);
   const Attr oldAttr = GetTextAttr();
   SetTextAttr(st.TextAttr);
@@ -96,7 +108,6 @@ void ScrollBy(EditSession& e, int16_t n) {
   } else {
     ScrollUp(st.WinLeft, st.WinTop, st.WinRight, st.WinBottom, moved);
   }
-  const int16_t top = static_cast<int16_t>(st.TopLine + n);
   st.TopPos = LineStart(e, top);
   st.TopLine = top;
   // Only the rows that came into view are drawn; a move of a window height

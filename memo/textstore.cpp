@@ -12,17 +12,18 @@ uint8_t* At(const MemoState& s, uint32_t p) {
 }
 
 // Position of the CR of the first CR LF pair at or after from, or EofPos
-// when the line starting there is the last one.
+// when the line starting there is the last one. Lookups walk lines through
+// here, so it scans with memchr directly.
 uint16_t NextLineEnd(const MemoState& s, uint16_t from) {
-  uint16_t p = from;
-  // An LF at p + 1 .. EofPos - 1 whose CR is at p or later closes the line.
-  while (p + 1 < s.EofPos) {
-    const int32_t count = s.EofPos - 1 - p;
-    const int32_t d = ScanForByte(s, count, LF, static_cast<uint16_t>(p + 1));
-    if (d == count) break;
-    const uint16_t lf = static_cast<uint16_t>(p + 1 + d);
-    if (BufAt(s, static_cast<uint16_t>(lf - 1)) == CR) return static_cast<uint16_t>(lf - 1);
-    p = lf;
+  const uint8_t* text = s.Buffer - 1;  // text[p] is position p
+  // An LF at from + 1 .. EofPos - 1 whose CR is at from or later closes the line.
+  const uint8_t* p = text + from + 1;
+  const uint8_t* const end = text + s.EofPos;
+  while (p < end) {
+    const auto* lf = static_cast<const uint8_t*>(memchr(p, LF, static_cast<size_t>(end - p)));
+    if (lf == nullptr) break;
+    if (lf[-1] == CR) return static_cast<uint16_t>(lf - 1 - text);
+    p = lf + 1;
   }
   return s.EofPos;
 }
@@ -275,14 +276,76 @@ void JoinWithPrevious(EditSession& e, int16_t line) {
 }
 
 bool AtLineLimit(EditSession& e) {
-  if (e.State->LineCount < e.State->MaxLines) return false;
+  if (e.State->LineCount + e.ParkedLines < e.State->MaxLines) return false;
   ReportError(e, ErrLineLimitReached);
   e.SplitDone = false;
   return true;
 }
 
 void ReportError(EditSession& e, uint16_t error) {
+  UnparkAll(e);
   if (MemoErrorHook != nullptr) MemoErrorHook(*e.State, error);
+}
+
+//   before:  [text .. line | CR LF rest of text] 26 [free ...........]
+//   parked:  [text .. line] 26 [free .........] [CR LF rest of text]
+//                          EofPos             BufSize + 1
+void ParkLinesAfter(EditSession& e, int16_t line) {
+  MemoState& s = *e.State;
+  if (e.ParkedBytes != 0 || line < 1 || line >= s.LineCount) return;
+  const uint16_t end = NextLineEnd(s, LineStart(e, line));
+  const uint16_t n = static_cast<uint16_t>(s.EofPos - end);
+  memmove(At(s, s.BufSize - n + 1u), At(s, end), n);
+  e.ParkedBytes = n;
+  e.ParkedLines = static_cast<int16_t>(s.LineCount - line);
+  s.BufSize = static_cast<uint16_t>(s.BufSize - n);
+  s.EofPos = end;
+  s.LineCount = line;
+  BufAt(s, s.EofPos) = EndOfText;
+}
+
+namespace {
+
+// Brings the first parked line, with the CR LF before it, to the text's end.
+void UnparkLine(EditSession& e) {
+  MemoState& s = *e.State;
+  const uint8_t* first = At(s, s.BufSize + 1u);
+  uint16_t n = e.ParkedBytes;
+  if (e.ParkedLines > 1) {
+    // Its end is the first LF after its own CR LF whose CR is within the line.
+    for (const uint8_t* p = first + 3;; ++p) {
+      p = static_cast<const uint8_t*>(memchr(p, LF, static_cast<size_t>(first + n - p)));
+      if (p[-1] == CR) {
+        n = static_cast<uint16_t>(p - 1 - first);
+        break;
+      }
+    }
+  }
+  memmove(At(s, s.EofPos), first, n);
+  s.EofPos = static_cast<uint16_t>(s.EofPos + n);
+  BufAt(s, s.EofPos) = EndOfText;
+  s.BufSize = static_cast<uint16_t>(s.BufSize + n);
+  ++s.LineCount;
+  --e.ParkedLines;
+  e.ParkedBytes = static_cast<uint16_t>(e.ParkedBytes - n);
+}
+
+}  // namespace
+
+void ReachLine(EditSession& e, int16_t line) {
+  while (e.ParkedBytes != 0 && e.State->LineCount < line) UnparkLine(e);
+}
+
+void UnparkAll(EditSession& e) {
+  MemoState& s = *e.State;
+  if (e.ParkedBytes == 0) return;
+  memmove(At(s, s.EofPos), At(s, s.BufSize + 1u), e.ParkedBytes);
+  s.EofPos = static_cast<uint16_t>(s.EofPos + e.ParkedBytes);
+  BufAt(s, s.EofPos) = EndOfText;
+  s.BufSize = static_cast<uint16_t>(s.BufSize + e.ParkedBytes);
+  s.LineCount = static_cast<int16_t>(s.LineCount + e.ParkedLines);
+  e.ParkedBytes = 0;
+  e.ParkedLines = 0;
 }
 
 namespace {

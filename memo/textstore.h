@@ -24,13 +24,16 @@ struct LineString {
 // Working state of one MemoEdit call, shared by the text store, drawing,
 // wrapping and the loop.
 struct EditSession {
-  MemoState* State;       // the editor being run; owned by the program
-  LineString LineBuf;     // the current line as being edited
-  LineString SavedLine;   // the current line as it stands in the buffer
-  bool TextChanged;       // the stored text changed during this call
-  uint8_t RestoreCol;     // CurCol when the line was fetched
-  bool SplitDone;         // the last split took effect
-  bool RedrawAll;         // the whole window must be drawn at the next pass
+  MemoState* State;      // the editor being run; owned by the program
+  LineString LineBuf;    // the current line as being edited
+  LineString SavedLine;  // the current line as it stands in the buffer
+  bool TextChanged;      // the stored text changed during this call
+  uint8_t RestoreCol;    // CurCol when the line was fetched
+  bool SplitDone;        // the last split took effect
+  bool RedrawAll;        // the whole window must be drawn at the next pass
+  bool DrawHeld;         // a whole-text command draws the window once, at its end
+  uint16_t ParkedBytes;  // text after the visible end, kept at the buffer's top
+  int16_t ParkedLines;   // the line ends among those bytes
 };
 
 constexpr uint16_t ErrBufferFull = 1, ErrLineBroken = 2, ErrLineLimitReached = 3,
@@ -43,7 +46,7 @@ int32_t ScanForByte(const MemoState& s, int32_t count, uint8_t b, uint16_t start
 // True start of a line, 1 <= line <= LineCount; moves the lookup cache.
 // Line ends are complete CR LF pairs; a lone CR or LF belongs to its line.
 uint16_t LineStart(EditSession& e, int16_t line);
-uint16_t LineLength(EditSession& e, int16_t line);  // 0 past LineCount
+uint16_t LineLength(EditSession& e, int16_t line);            // 0 past LineCount
 void GetLine(EditSession& e, int16_t line, LineString& out);  // first 255 bytes
 
 bool RoomFor(EditSession& e, int32_t n);  // error 1 when false
@@ -54,6 +57,15 @@ void SplitLine(EditSession& e, int16_t line, uint8_t column);
 void RemoveLine(EditSession& e, int16_t line);
 void JoinWithPrevious(EditSession& e, int16_t line);
 bool AtLineLimit(EditSession& e);
+
+// Parking lets a run of edits near the end of the visible text move only the
+// bytes up to that end: the lines after `line` go to the top of the buffer,
+// BufSize, EofPos and LineCount shrink by what was parked, and room is judged
+// as before. Lines come back in order; an error report brings back all of
+// them first, so hooks see the whole text.
+void ParkLinesAfter(EditSession& e, int16_t line);  // nothing when some are parked
+void ReachLine(EditSession& e, int16_t line);       // brings back lines up to `line`
+void UnparkAll(EditSession& e);
 void ReportError(EditSession& e, uint16_t error);
 
 // Checks every invariant of the state, buffer and session; returns nullptr

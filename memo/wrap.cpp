@@ -140,34 +140,58 @@ bool JoinFits(EditSession& e) {
   return e.LineBuf.Len() + 1 + LineLength(e, next) <= 255;
 }
 
+// The join puts its blank in before the line end comes out, so for a moment
+// the text is a byte longer; a buffer set up with nothing to spare has no
+// byte for it.
+bool RoomForJoinBlank(EditSession& e) {
+  const MemoState& st = *e.State;
+  if (st.EofPos + 1 + e.LineBuf.Len() - e.SavedLine.Len() <= st.BufSize) return true;
+  ReportError(e, ErrBufferFull);
+  return false;
+}
+
 void WrapToMargin(EditSession& e) {
   while (e.LineBuf.Len() > e.State->Margin && e.SplitDone) WrapLine(e, false);
 }
 
 }  // namespace
 
+// The paragraph's edits move only the text up to the line after the cursor:
+// the lines beyond are parked and come back one at a time as joins reach them.
 void ReformatParagraph(EditSession& e) {
   MemoState& st = *e.State;
   StoreLine(e, true);
   if (e.LineBuf.Len() == 0) {
+    ReachLine(e, static_cast<int16_t>(st.CurLine + 1));
     GoToLine(e, static_cast<int16_t>(st.CurLine + 1), true);
     return;
   }
   const int16_t maxLines = st.MaxLines;
   st.MaxLines = 32767;
+  ParkLinesAfter(e, static_cast<int16_t>(st.CurLine + 1));
+  ReachLine(e, static_cast<int16_t>(st.CurLine + 1));
   while (st.CurLine < st.LineCount && e.SplitDone) {
     WrapToMargin(e);
+    ReachLine(e, static_cast<int16_t>(st.CurLine + 1));
     // A next line too long to join ends the paragraph as an empty one would;
     // the next reformat starts there.
     if (e.SplitDone) {
-      e.SplitDone = LineLength(e, static_cast<int16_t>(st.CurLine + 1)) != 0 && JoinFits(e);
+      e.SplitDone = LineLength(e, static_cast<int16_t>(st.CurLine + 1)) != 0 && JoinFits(e) &&
+                    RoomForJoinBlank(e);
     }
-    if (e.SplitDone) JoinParagraphLine(e);
+    if (e.SplitDone) {
+      JoinParagraphLine(e);
+      ReachLine(e, static_cast<int16_t>(st.CurLine + 1));
+    }
   }
   e.SplitDone = true;
   WrapToMargin(e);
+  // A whole-text reformat keeps the rest parked and draws once at its end.
+  if (!e.DrawHeld) UnparkAll(e);
+  ReachLine(e, static_cast<int16_t>(st.CurLine + 1));
   DrawWindow(e);
   GoToLine(e, static_cast<int16_t>(st.CurLine + 1), true);
+  ReachLine(e, static_cast<int16_t>(st.CurLine + 1));  // is this the last line?
   const int col = st.CurLine == st.LineCount ? e.LineBuf.Len() + 1 : 1;
   st.CurCol = static_cast<uint8_t>(col > 255 ? 255 : col);
   e.RestoreCol = st.CurCol;
@@ -177,18 +201,26 @@ void ReformatParagraph(EditSession& e) {
 void ReformatAll(EditSession& e) {
   MemoState& st = *e.State;
   if (st.EofPos == 1) return;
+  e.DrawHeld = true;
   GoToTop(e);
-  while (st.CurLine < st.LineCount) {
+  bool stuck = false;
+  for (;;) {
+    ReachLine(e, static_cast<int16_t>(st.CurLine + 1));
+    if (st.CurLine >= st.LineCount) break;
     const int16_t from = st.CurLine;
     ReformatParagraph(e);
     // Only a last paragraph left too long for want of room, and broken again
     // when fetched, ends where it began; joining it anew would undo that break.
-    if (st.CurLine <= from) return;
+    stuck = st.CurLine <= from;
+    if (stuck) break;
   }
+  UnparkAll(e);
+  e.DrawHeld = false;
   // The run can reach the last line by stepping over an empty line, or start
   // on it in a text of one line; a last line past the margin still needs its
   // wrap.
-  if (e.LineBuf.Len() > st.Margin) ReformatParagraph(e);
+  if (!stuck && e.LineBuf.Len() > st.Margin) ReformatParagraph(e);
+  DrawWindow(e);
 }
 
 void DeleteWord(EditSession& e) {

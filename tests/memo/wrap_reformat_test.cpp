@@ -1,5 +1,7 @@
 // Word wrap while typing, the split rule at the margin, and paragraph
 // reformatting through the edit loop.
+#include <algorithm>
+
 #include "tests/memo/edit_fixture.h"
 
 namespace {
@@ -176,6 +178,53 @@ TEST_F(EditTest, ReformatAllKeepsTheEmptyLinesBetweenParagraphs) {
   EXPECT_EQ(St.CurLine, 13);
   EXPECT_EQ(St.CurCol, 1);  // stepped over the last empty line onto "end"
   EXPECT_EQ(St.TopLine, 9);
+}
+
+// The lines after a paragraph are set aside while it is reformatted and must
+// come back exactly, lone CR and LF bytes and over-long lines included.
+TEST_F(EditTest, ReformatLeavesTheTextAfterTheParagraphByteForByte) {
+  const std::string rest = "x\ry\r\n\nlone\nlf\r\n\r\n" + Repeat('w', 300) + "\r\n  z\r";
+  OpenRaw("aa\r\nbb\r\n\nzz\r\n\r\n" + rest);  // the third line begins with a lone LF
+  Edit("^B");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(Buf.data()), St.EofPos - 1),
+            "aa bb \nzz\r\n\r\n" + rest);
+  EXPECT_EQ(St.CurLine, 2);
+  EXPECT_TRUE(Errors().empty());
+}
+
+// Hooks called in the middle of a whole-text reformat see the whole text.
+TEST_F(EditTest, ErrorsDuringReformatAllSeeTheWholeText) {
+  static size_t size;
+  static int reports;
+  reports = 0;
+  MemoErrorHook = [](MemoState& s, uint16_t error) {
+    ++reports;
+    EXPECT_EQ(error, ErrLineBroken);
+    EXPECT_EQ(s.BufSize, size);
+    EXPECT_STREQ(CheckInvariants(s, nullptr), nullptr);
+  };
+  std::string text;
+  for (int p = 0; p < 4; ++p) text += "one\r\ntwo\r\n" + Repeat('v', 300) + "\r\n\r\n";
+  OpenRaw(text + "end");
+  size = Buf.size();
+  Edit("<A-R>");
+  EXPECT_GE(reports, 4);  // each long line is broken at least once
+  EXPECT_EQ(St.BufSize, size);
+  const std::string after = Text();
+  EXPECT_EQ(std::count(after.begin(), after.end(), 'v'), 1200);
+}
+
+// The join puts its blank in before the line end comes out; with no byte to
+// spare for it the join is refused rather than written past the buffer.
+TEST_F(EditTest, ReformatInABufferWithNoByteToSpareRefusesTheJoin) {
+  MemoAfterCommand = nullptr;  // the buffer starts fuller than typing allows
+  EditOptions o;
+  o.BufSize = 7;
+  Open("|aa\nbb", o);  // 6 bytes and the 26: not a byte free
+  Edit("^B");
+  EXPECT_EQ(Text(), "aa\nbb");
+  EXPECT_EQ(Errors(), std::vector<uint16_t>{ErrBufferFull});
+  EXPECT_STREQ(CheckInvariants(St, nullptr), nullptr);
 }
 
 }  // namespace
