@@ -108,19 +108,28 @@ constexpr CapKey CapKeys[] = {
 };
 // clang-format on
 
-struct SeqEntry {
-  uint8_t Len;
-  uint8_t Bytes[KeySeqMax];
+// The sequences as a tree of their bytes after the leading Esc, so that
+// decoding follows the input a byte at a time instead of trying every form.
+// Node 0 stands for the lone Esc; each node's children are a list.
+struct SeqNode {
+  uint8_t Byte;       // the byte this node adds to its parent's sequence
+  bool HasKey;        // a whole sequence ends here
+  bool FromTerminal;  // and the terminal description gave it
   KeyCode Key;
+  uint16_t Child;  // first child, 0 = none
+  uint16_t Next;   // next sibling, 0 = none
 };
 
 constexpr size_t TerminalMax = 64;  // sequences from the terminal description
 constexpr size_t BuiltInMax = 320;  // generated and fixed sequences
+// Every stored byte but the Esc may need a node of its own.
+constexpr size_t NodeMax = 1 + (TerminalMax + BuiltInMax) * (KeySeqMax - 1);
+static_assert(NodeMax <= 0xFFFF, "node links are 16 bits");
 
 struct DecoderState {
-  SeqEntry Terminal[TerminalMax];
+  SeqNode Nodes[NodeMax];
+  size_t NodesUsed;  // after node 0
   size_t TerminalCount;
-  SeqEntry BuiltIn[BuiltInMax];
   size_t BuiltInCount;
   bool Utf8;
   KeyCode Controls[32];
@@ -128,20 +137,47 @@ struct DecoderState {
 };
 DecoderState State;
 
-bool Store(SeqEntry* table, size_t& count, size_t max, std::string_view seq, KeyCode key) {
+uint16_t FindChild(const SeqNode& parent, uint8_t byte) {
+  uint16_t i = parent.Child;
+  while (i != 0 && State.Nodes[i].Byte != byte) i = State.Nodes[i].Next;
+  return i;
+}
+
+// New children go to the end of the list, so the rows' order is the order
+// of the scan: the common plain forms come first.
+uint16_t AddChild(uint16_t parent, uint8_t byte) {
+  const uint16_t n = static_cast<uint16_t>(++State.NodesUsed);
+  State.Nodes[n] = SeqNode{byte, false, false, 0, 0, 0};
+  uint16_t* link = &State.Nodes[parent].Child;
+  while (*link != 0) link = &State.Nodes[*link].Next;
+  *link = n;
+  return n;
+}
+
+// The first sequence stored for some bytes keeps them, except that the
+// terminal's own meaning wins over a built-in form.
+bool Store(size_t& count, size_t max, std::string_view seq, KeyCode key, bool fromTerminal) {
   if (seq.empty() || seq.size() > KeySeqMax || static_cast<uint8_t>(seq[0]) != Esc ||
       count == max) {
     return false;
   }
-  SeqEntry& e = table[count++];
-  e.Len = static_cast<uint8_t>(seq.size());
-  std::memcpy(e.Bytes, seq.data(), seq.size());
+  count++;
+  uint16_t node = 0;
+  for (size_t i = 1; i < seq.size(); i++) {
+    const uint8_t byte = static_cast<uint8_t>(seq[i]);
+    const uint16_t child = FindChild(State.Nodes[node], byte);
+    node = child != 0 ? child : AddChild(node, byte);
+  }
+  SeqNode& e = State.Nodes[node];
+  if (e.HasKey && (e.FromTerminal || !fromTerminal)) return true;
+  e.HasKey = true;
+  e.FromTerminal = fromTerminal;
   e.Key = key;
   return true;
 }
 
 void AddBuiltIn(std::string_view seq, KeyCode key) {
-  Store(State.BuiltIn, State.BuiltInCount, BuiltInMax, seq, key);
+  Store(State.BuiltInCount, BuiltInMax, seq, key, false);
 }
 
 // The xterm modifier parameters and which of a row's codes each gives.
@@ -200,34 +236,25 @@ void BuildBuiltIns() {
   for (const FixedSeq& f : FixedSeqs) AddBuiltIn(f.Seq, f.Key);
 }
 
-// Whether bytes[0, count) equal a whole entry (exact) or begin a longer one.
+// The longest stored sequence that bytes[0, count) begin with (ExactLen 0:
+// none), and whether the bytes begin a longer one.
 struct SeqMatch {
-  const SeqEntry* Exact;
+  uint8_t ExactLen;
+  KeyCode Key;
   bool Longer;
 };
 
-void MatchIn(const SeqEntry* table, size_t n, const uint8_t* bytes, size_t count, SeqMatch& m) {
-  for (size_t i = 0; i < n; i++) {
-    const SeqEntry& e = table[i];
-    size_t common = e.Len < count ? e.Len : count;
-    // Sequences mostly share their start: the last byte rules most out.
-    if (e.Bytes[common - 1] != bytes[common - 1]) continue;
-    if (std::memcmp(e.Bytes, bytes, common) != 0) continue;
-    if (e.Len <= count) {
-      if (m.Exact == nullptr || e.Len > m.Exact->Len) m.Exact = &e;
-    } else {
-      m.Longer = true;
-    }
-  }
-}
-
 SeqMatch MatchSequence(const uint8_t* bytes, size_t count) {
-  SeqMatch m{nullptr, false};
-  MatchIn(State.Terminal, State.TerminalCount, bytes, count, m);
-  const SeqEntry* fromTerminal = m.Exact;
-  MatchIn(State.BuiltIn, State.BuiltInCount, bytes, count, m);
-  // The terminal's own meaning wins over a built-in form of the same bytes.
-  if (fromTerminal != nullptr && fromTerminal->Len == m.Exact->Len) m.Exact = fromTerminal;
+  const SeqNode* node = &State.Nodes[0];
+  SeqMatch m{0, 0, false};
+  for (size_t i = 1;; i++) {
+    if (node->HasKey) m = SeqMatch{static_cast<uint8_t>(i), node->Key, false};
+    if (i == count) break;
+    const uint16_t child = FindChild(*node, bytes[i]);
+    if (child == 0) return m;
+    node = &State.Nodes[child];
+  }
+  m.Longer = node->Child != 0;
   return m;
 }
 
@@ -282,7 +309,7 @@ KeyDecoded DecodeEscape(const uint8_t* b, size_t count, bool final) {
   if (count == 1) return final ? Key(1, 0x011B) : NeedMore;
   SeqMatch m = MatchSequence(b, count < KeySeqMax ? count : KeySeqMax);
   if (m.Longer && !final && count < KeySeqMax) return NeedMore;
-  if (m.Exact != nullptr) return Key(m.Exact->Len, m.Exact->Key);
+  if (m.ExactLen != 0) return Key(m.ExactLen, m.Key);
   if (b[1] == Esc) {
     // ESC before a whole key sequence is Alt with that key (rxvt's Alt-F2).
     KeyDecoded rest = DecodeEscape(b + 1, count - 1, final);
@@ -341,6 +368,8 @@ KeyDecoded DecodeLocaleByte(uint8_t c) {
 }  // namespace
 
 void KeyDecodeReset(bool utf8, uint8_t backspaceByte) {
+  State.Nodes[0] = SeqNode{Esc, false, false, 0, 0, 0};
+  State.NodesUsed = 0;
   State.TerminalCount = 0;
   BuildBuiltIns();
   State.Utf8 = utf8;
@@ -351,7 +380,7 @@ void KeyDecodeReset(bool utf8, uint8_t backspaceByte) {
 }
 
 bool KeyDecodeAdd(std::string_view seq, KeyCode key) {
-  return Store(State.Terminal, State.TerminalCount, TerminalMax, seq, key);
+  return Store(State.TerminalCount, TerminalMax, seq, key, true);
 }
 
 void KeyDecodeLoadTerminfo(bool utf8) {

@@ -329,9 +329,10 @@ bool SignalPending() {
   return Sig.Terminate != 0 || Sig.Stop != 0 || Sig.Continue != 0 || Sig.Resize != 0;
 }
 
+// A read that fills less than the buffer has emptied the pipe.
 void DrainWakePipe() {
   char junk[64];
-  while (read(WakePipe[0], junk, sizeof junk) > 0) {
+  while (read(WakePipe[0], junk, sizeof junk) == static_cast<ssize_t>(sizeof junk)) {
   }
 }
 
@@ -422,9 +423,11 @@ void FollowTerminalSize() {
   if (ResizeHandler handler = GetResizeHandler()) handler();
 }
 
-// Acts on the signals that came since the last call.
+// Acts on the signals that came since the last call. The pipe is read only
+// when a flag is up: a handler raises its flag before it writes its byte,
+// and the program never runs between the two.
 void ServiceSignals() {
-  if (!Term.Active) return;
+  if (!Term.Active || !SignalPending()) return;
   DrainWakePipe();
   if (Sig.Terminate != 0) Terminate(Sig.Terminate);
   if (Sig.Stop != 0) Suspend();
@@ -472,7 +475,11 @@ int ReadByte(int timeoutMs, bool wakeable) {
       HangUp();
       return ReadWoken;
     }
-    if (wakeable && fds[1].revents != 0) return ReadWoken;
+    if (wakeable && fds[1].revents != 0) {
+      if (SignalPending()) return ReadWoken;
+      DrainWakePipe();  // left from a signal already acted on
+      continue;
+    }
     const ssize_t got = read(STDIN_FILENO, Term.In, sizeof Term.In);
     if (got > 0) {
       Term.InLen = static_cast<size_t>(got);

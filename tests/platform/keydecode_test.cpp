@@ -211,4 +211,94 @@ TEST(KeyDecode, TerminalSequencesComeFirstAndMustStartWithEsc) {
   EXPECT_EQ(DecodeAll("\x1b[H"), std::vector<KeyCode>{0x4700});
 }
 
+// Every generated form of keys whose sequences share their first bytes with
+// many others (ESC [ 1 ..., ESC [ 2 ...), alone and back to back.
+TEST(KeyDecode, EveryModifierFormOfKeysWithSharedPrefixes) {
+  KeyDecodeReset(true, 0x7F);
+  struct Row {
+    const char* Key;
+    char Final;  // 0: numbered forms only
+    int Num;     // 0: lettered forms only
+    bool Csi;    // the plain key also as ESC [ Final
+    KeyCode Plain, Shift, Ctrl, Alt;
+  };
+  // clang-format off
+  const Row rows[] = {
+      {"Down", 'B', 0,  true,  0x5000, 0x5000, 0x9100, 0xA000},
+      {"Home", 'H', 1,  true,  0x4700, 0x4700, 0x7700, 0x9700},
+      {"Home", 0,   7,  false, 0x4700, 0x4700, 0x7700, 0x9700},
+      {"F1",   'P', 11, false, 0x3B00, 0x5400, 0x5E00, 0x6800},
+      {"Ins",  0,   2,  false, 0x5200, 0x5200, 0x9200, 0xA200},
+      {"F12",  0,   24, false, 0x8600, 0x8800, 0x8A00, 0x8C00},
+  };
+  // clang-format on
+  std::string all;
+  std::vector<KeyCode> expected;
+  auto form = [&](const Row& r, const std::string& bytes, KeyCode code) {
+    EXPECT_EQ(DecodeAll(bytes), std::vector<KeyCode>{code}) << r.Key << " " << bytes.substr(1);
+    all += bytes;
+    expected.push_back(code);
+  };
+  for (const Row& r : rows) {
+    const KeyCode byModifier[8] = {0, 0, r.Shift, r.Alt, r.Alt, r.Ctrl, r.Ctrl, r.Ctrl};
+    const std::string num = std::to_string(r.Num);
+    if (r.Final != 0) {
+      form(r, std::string("\x1bO") + r.Final, r.Plain);
+      if (r.Csi) form(r, std::string("\x1b[") + r.Final, r.Plain);
+    }
+    if (r.Num != 0) {
+      form(r, "\x1b[" + num + "~", r.Plain);
+      form(r, "\x1b[" + num + "^", r.Ctrl);
+      form(r, "\x1b[" + num + "$", r.Shift);
+    }
+    for (char m = '2'; m <= '7'; m++) {
+      if (r.Final != 0) form(r, std::string("\x1b[1;") + m + r.Final, byModifier[m - '0']);
+      if (r.Num != 0) form(r, "\x1b[" + num + ";" + m + "~", byModifier[m - '0']);
+    }
+  }
+  EXPECT_EQ(DecodeAll(all), expected);
+}
+
+// A terminal's sequence may be a prefix or an extension of a built-in one:
+// the longest whole sequence wins, and a prefix waits for more.
+TEST(KeyDecode, TerminalSequencesOverlappingBuiltInForms) {
+  KeyDecodeReset(true, 0x7F);
+  ASSERT_TRUE(KeyDecodeAdd("\x1b[1", 0x3B00));
+  ASSERT_TRUE(KeyDecodeAdd("\x1b[Ax", 0x3C00));
+  ASSERT_TRUE(KeyDecodeAdd("\x1b[200q", 0x4400));
+  ASSERT_TRUE(KeyDecodeAdd("\x1b[200q", 0x4300));  // the first meaning stays
+  const auto* prefix = reinterpret_cast<const uint8_t*>("\x1b[1");
+  EXPECT_EQ(KeyDecode(prefix, 3, false).Used, 0);
+  EXPECT_EQ(DecodeAll("\x1b[1"), std::vector<KeyCode>{0x3B00});
+  EXPECT_EQ(DecodeAll("\x1b[1x"), (std::vector<KeyCode>{0x3B00, 0x2D78}));
+  EXPECT_EQ(DecodeAll("\x1b[1~"), std::vector<KeyCode>{0x4700});
+  EXPECT_EQ(DecodeAll("\x1b[11~"), std::vector<KeyCode>{0x3B00});
+  const auto* up = reinterpret_cast<const uint8_t*>("\x1b[A");
+  EXPECT_EQ(KeyDecode(up, 3, false).Used, 0);
+  EXPECT_EQ(DecodeAll("\x1b[A"), std::vector<KeyCode>{0x4800});
+  EXPECT_EQ(DecodeAll("\x1b[Ax\x1b[Ay"), (std::vector<KeyCode>{0x3C00, 0x4800, 0x1579}));
+  EXPECT_EQ(DecodeAll("\x1b[200q"), std::vector<KeyCode>{0x4400});
+}
+
+// The terminal's table holds 64 sequences of the longest length, none
+// sharing more than the Esc, all kept.
+TEST(KeyDecode, FullTableOfLongestTerminalSequences) {
+  KeyDecodeReset(true, 0x7F);
+  auto seq = [](int i) {
+    std::string s = "\x1b?123456789~";
+    s[1] = static_cast<char>(0xA0 + i);
+    return s;
+  };
+  ASSERT_EQ(seq(63).size(), KeySeqMax);
+  for (int i = 0; i < 64; i++) {
+    ASSERT_TRUE(KeyDecodeAdd(seq(i), static_cast<KeyCode>(0x0100 + i))) << i;
+  }
+  EXPECT_FALSE(KeyDecodeAdd("\x1b[5q", 0x4400));
+  for (int i = 0; i < 64; i++) {
+    EXPECT_EQ(DecodeAll(seq(i)), std::vector<KeyCode>{static_cast<KeyCode>(0x0100 + i)}) << i;
+  }
+  EXPECT_EQ(DecodeAll("\x1b[5q"), std::vector<KeyCode>{});
+  EXPECT_EQ(DecodeAll("\x1b[6;5~"), std::vector<KeyCode>{0x7600});
+}
+
 }  // namespace
