@@ -69,7 +69,46 @@ struct ParamString {
   uint8_t Len;
   char Text[27];
 };
-constexpr size_t ParamSlots = 512;
+constexpr size_t ParamSlots = 128;
+
+// A parametrised string made only of text, %i, %p1%d, %p2%d and %%, as
+// cursor motions and scrolling regions usually are: its numbers are
+// formatted straight into the text instead of evaluating the string.
+constexpr size_t ParamFormText = 16;
+struct ParamForm {
+  const char* Cap;    // nullptr: the terminal lacks it
+  bool Plain;         // of that form; otherwise evaluated (and kept)
+  bool CountFromOne;  // %i: both arguments print one more
+  uint8_t Numbers;    // how many are printed, 0 to 2
+  uint8_t Arg[2];     // which argument each prints: 0 the first, 1 the second
+  uint8_t TextLen[3];
+  char Text[3][ParamFormText];  // before, between and after the numbers
+};
+
+// The terminal's parametrised strings.
+struct ParamForms {
+  ParamForm Cup, Hpa, Cuf, Csr, Indn, Rin, Ss, Setaf, Setab;
+};
+
+// A string and its length, so that hot paths need no strlen.
+struct FixedString {
+  const char* Text;  // nullptr: the terminal lacks it
+  size_t Len;
+};
+
+// The attribute sequence that turns one pen into another, kept.
+struct PenChange {
+  uint32_t From, To;  // pen codes; From is all ones when the pen was unknown
+  bool Used;
+  bool EndsAcs;  // the sequence turns the line-drawing set off
+  uint8_t Len;
+  char Text[37];
+};
+constexpr size_t PenChangeSlots = 64;
+
+// Where formatted parametrised strings are written: long enough for three
+// texts and two numbers of any int.
+constexpr size_t ParamScratch = 3 * ParamFormText + 2 * 12;
 
 // What the terminal shows, kept from one present to the next.
 struct PresentState {
@@ -81,7 +120,8 @@ struct PresentState {
   bool RowStale[PresentMaxSide];                // what the row shows is unknown
   bool PenKnown;
   Pen Current;
-  int8_t AcsOn;  // the line-drawing set is on (1), off (0), unknown (-1)
+  uint32_t CurrentCode;  // the PenCodes entry of Current
+  int8_t AcsOn;          // the line-drawing set is on (1), off (0), unknown (-1)
   bool CursorKnown;
   uint8_t CurRow, CurCol;           // 0-based; may be Cols after the last column
   bool RegionKnown;                 // the scrolling region is known to be
@@ -89,6 +129,15 @@ struct PresentState {
   int Shape;                        // the CursorShape shown, -1 unknown
   bool StyleSent;                   // Ss was sent at least once
   ParamString Params[ParamSlots];   // strings evaluated before
+  // Made at set-up for the hot paths.
+  uint32_t PenCodes[256];  // of Pens: equal codes, equal pens
+  bool Colourful;          // colours are shown
+  bool Sgr0EndsAcs;        // sgr0 turns the line-drawing set off too
+  ParamForms Forms;
+  FixedString Cuf1, Cub1, Cud1, Cr, El;
+  size_t StepFloor, SkipFloor;  // the fewest bytes a move right by one, and by more, takes
+  PenChange PenChanges[PenChangeSlots];
+  char Scratch[ParamScratch];  // the last formatted parametrised string
 };
 
 // Where the bytes go. Drain must empty the buffer; with no Drain, bytes
@@ -127,6 +176,16 @@ void Present(PresentState& st, const PresentFrame& frame, PresentOut& out);
 // Gives the terminal back its whole screen as scrolling region (presents
 // may leave a band set), the cursor staying where it was. For leaving.
 void PresentFullRegion(PresentState& st, PresentOut& out);
+
+// The form of a parametrised string (Plain when it is made only of text and
+// the plain conversions).
+ParamForm PresentParamForm(const char* cap);
+
+// The string of form for (a, b), its length in len; nullptr where the
+// terminal lacks it. Plain forms are formatted into st.Scratch, others
+// evaluated once per distinct argument and kept: the text lasts until the
+// next call.
+const char* PresentParam(PresentState& st, const ParamForm& form, int a, int b, size_t& len);
 
 // Appends bytes, draining the buffer when full.
 void PresentAppend(PresentOut& out, const char* s, size_t n);

@@ -3,6 +3,7 @@
 #include "platform/present.h"
 
 #include <gtest/gtest.h>
+#include <term.h>
 
 #include <cstring>
 #include <string>
@@ -290,6 +291,79 @@ TEST(Present, InvalidateRepaintsAndAFullBufferDrains) {
   EXPECT_EQ(drained,
             "\x1b[1;3r\x1b(B\x1b[0;37;40m\x1b[H\x1b[2J\x1b[93;44mabcdefghij"
             "\x1b[?12l\x1b[?25h\x1b[4 q\x1b[1;1H");
+}
+
+TEST(Present, AChangeAtAnyColumnIsFoundAndWrittenInPlace) {
+  for (uint8_t col = 1; col <= 10; col++) {
+    Fixture f(1, 10);
+    f.CurCol = col;
+    f.Flush();
+    f.Put(1, col, "x");
+    // Written where the cursor is, then back one; from the last column,
+    // where the cursor's place is unclear, by its address.
+    EXPECT_EQ(f.Flush(), col < 10 ? "x\b" : "x\x1b[1;10H") << int(col);
+    EXPECT_EQ(f.Shown(1), std::string(col - 1u, ' ') + "x" + std::string(10u - col, ' '));
+  }
+}
+
+TEST(Present, SetupForgetsTheStringsKeptForTheTerminalBefore) {
+  {
+    Fixture f(1, 4);
+    f.Put(1, 1, "ab", 0x1E);
+    EXPECT_EQ(f.Flush(), "\x1b[93;44mab\r");
+  }
+  PresentCaps other = Xterm();
+  other.Setaf = "\x1b[3%p1%dm";
+  other.Cr = other.Hpa = nullptr;
+  other.Cup = "\x1b[%i%p1%d;%p2%df";
+  Fixture f(1, 4, other);
+  f.Put(1, 1, "ab", 0x1E);
+  EXPECT_EQ(f.Flush(), "\x1b[311;44mab\x1b[1;1f");
+}
+
+// Strings of the plain form are formatted, the others evaluated: either way
+// the bytes are terminfo's own.
+TEST(PresentParam, FormatsAsTerminfoEvaluates) {
+  struct Form {
+    const char* Cap;
+    bool Plain;
+  };
+  const Form forms[] = {
+      {"\x1b[%i%p1%d;%p2%dH", true},  // row then column, counted from one
+      {"\x1b[%i%p2%d;%p1%dH", true},  // column first
+      {"\x1b[%p1%d;%p2%dr", true},    // from zero
+      {"\x1b[%p1%dC", true},
+      {"\x1b[%i%p1%d;%p2%dH$<5>", true},  // padding stays text
+      {"%%%p1%d%%", true},
+      {"\x1b[%p1%d q", true},
+      {"\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m", false},
+      {"\x1b[%p1%02d;%p2%03dH", false},
+      {"\x1b=%p1%' '%+%c%p2%' '%+%c", false},
+      {"\x1b[%p1%d;%i%p2%dH", false},  // %i after a number counts differently
+      {"\x1b[%i%i%p1%dG", false},
+  };
+  const int values[] = {0, 1, 8, 9, 10, 98, 99, 100, 254, 255};
+  static PresentState st;
+  for (const Form& form : forms) {
+    const ParamForm pf = PresentParamForm(form.Cap);
+    EXPECT_EQ(pf.Plain, form.Plain) << form.Cap;
+    for (int a : values) {
+      for (int b : values) {
+        size_t len = 0;
+        const std::string ours = PresentParam(st, pf, a, b, len);
+        EXPECT_EQ(ours.size(), len);
+        EXPECT_EQ(ours, tiparm(form.Cap, a, b)) << form.Cap << " " << a << "," << b;
+      }
+    }
+  }
+  size_t len = 1;
+  EXPECT_EQ(PresentParam(st, PresentParamForm(nullptr), 1, 1, len), nullptr);
+  EXPECT_EQ(len, 0u);
+  // Text too long for a plain form is evaluated instead.
+  const char* longText = "\x1b[0123456789abcdefghij%p1%dX";
+  const ParamForm pf = PresentParamForm(longText);
+  EXPECT_FALSE(pf.Plain);
+  EXPECT_STREQ(PresentParam(st, pf, 7, 0, len), "\x1b[0123456789abcdefghij7X");
 }
 
 }  // namespace
