@@ -865,6 +865,69 @@ void PresentInvalidate(PresentState& st) {
   st.Shape = -1;
 }
 
+namespace {
+
+// ---- Writing around the cursor.
+
+bool SavesAttributes(const PresentCaps& c) {
+  return c.Sc != nullptr && c.Rc != nullptr && std::strcmp(c.Sc, "\0337") == 0 &&
+         std::strcmp(c.Rc, "\0338") == 0;
+}
+
+// Whether the cursor's row, written first, would end just before the
+// frame's cursor: its last change is there.
+bool RowEndsAtCursor(const PresentState& st, const PresentFrame& f, int row, int col, int from) {
+  if (from == st.Cols || st.RowStale[row] || col == 0) return false;
+  const Cell* want = f.Cells + row * st.Cols;
+  const Cell* have = st.Shown + row * st.Cols;
+  int last = st.Cols - 1;
+  while (last > from && SameCell(want[last], have[last])) last--;
+  return last == col - 1;
+}
+
+// Typing changes the cell before the cursor and a figure elsewhere (the
+// status line): writing the cursor's row first, then the others between
+// ESC 7 and ESC 8, brings back both the cursor and its attributes in four
+// bytes, where a move back and a change of colours take fifteen. A cursor
+// that only moves a little goes there first the same way. Gives whether it
+// wrote the rows.
+bool PresentAroundCursor(PresentState& st, const PresentFrame& f, PresentOut& out,
+                         const int16_t* changes, int row, int col) {
+  if (!SavesAttributes(st.Caps) || !st.CursorKnown || !st.PenKnown) return false;
+  bool others = false;
+  for (int r = 0; r < st.Rows && !others; r++) others = r != row && changes[r] != st.Cols;
+  if (!others) return false;
+  if (changes[row] == st.Cols) {
+    // Only the cursor moves on its row: there first, when that is shorter
+    // than the address it would take at the end.
+    if (Route(st, row, col).Len + 4 > Param(st, st.Forms.Cup, row, col).Len) return false;
+    MoveTo(st, out, row, col);
+  } else {
+    if (!RowEndsAtCursor(st, f, row, col, changes[row])) return false;
+    PresentRow(st, f, out, row, changes[row]);
+  }
+  const bool around = At(st, row, col) && st.PenKnown;
+  const Pen pen = st.Current;
+  const uint32_t code = st.CurrentCode;
+  const int8_t acs = st.AcsOn;
+  if (around) Append(out, "\0337", 2);
+  for (int r = 0; r < st.Rows; r++) {
+    if (r != row) PresentRow(st, f, out, r, changes[r]);
+  }
+  if (!around) return true;
+  Append(out, "\0338", 2);
+  st.CursorKnown = true;
+  st.CurRow = static_cast<uint8_t>(row);
+  st.CurCol = static_cast<uint8_t>(col);
+  st.Current = pen;
+  st.CurrentCode = code;
+  // Whether the character set comes back too differs between terminals.
+  if (st.AcsOn != acs) st.AcsOn = AcsUnknown;
+  return true;
+}
+
+}  // namespace
+
 void Present(PresentState& st, const PresentFrame& f, PresentOut& out) {
   if (f.Rows != st.Rows || f.Cols != st.Cols) {
     PresentInvalidate(st);
@@ -889,11 +952,13 @@ void Present(PresentState& st, const PresentFrame& f, PresentOut& out) {
   // last. A hidden cursor is placed too: it shows there when shown.
   int16_t changes[PresentMaxSide];
   const int first = FirstRow(st, f, cursorRow, cursorCol, changes);
-  if (first >= 0) PresentRow(st, f, out, first, changes[first]);
-  for (int r = 0; r < st.Rows; r++) {
-    if (r != cursorRow && r != first) PresentRow(st, f, out, r, changes[r]);
+  if (!PresentAroundCursor(st, f, out, changes, cursorRow, cursorCol)) {
+    if (first >= 0) PresentRow(st, f, out, first, changes[first]);
+    for (int r = 0; r < st.Rows; r++) {
+      if (r != cursorRow && r != first) PresentRow(st, f, out, r, changes[r]);
+    }
+    if (first != cursorRow) PresentRow(st, f, out, cursorRow, changes[cursorRow]);
   }
-  if (first != cursorRow) PresentRow(st, f, out, cursorRow, changes[cursorRow]);
   ShowShape(st, out, f.Shape);
   MoveTo(st, out, cursorRow, cursorCol);
 }

@@ -39,6 +39,8 @@ struct PresentCaps {
   const char* Cnorm;
   const char* Cvvis;
   const char* Ss;   // cursor style n
+  const char* Sc;   // save and restore the cursor; used only as ESC 7 and
+  const char* Rc;   // ESC 8, which keep and give back the attributes too
   int Colours;      // 0 (monochrome), 8, 16 or more
   bool Bce;         // erasing fills with the current background
   bool AutoMargin;  // am: writing the last column wraps

@@ -215,6 +215,8 @@ PresentCaps LoadCaps(bool utf8) {
   c.Cnorm = Capability("cnorm");
   c.Cvvis = Capability("cvvis");
   c.Ss = Capability("Ss");
+  c.Sc = Capability("sc");
+  c.Rc = Capability("rc");
   const int colours = tigetnum("colors");
   c.Colours = colours > 0 ? colours : 0;
   c.Bce = Flag("bce");

@@ -321,6 +321,50 @@ TEST(Present, SetupForgetsTheStringsKeptForTheTerminalBefore) {
   EXPECT_EQ(f.Flush(), "\x1b[311;44mab\x1b[1;1f");
 }
 
+// Typing on a terminal whose ESC 7 and ESC 8 keep the attributes: the typed
+// character, then the status figure between the two, which bring back the
+// cursor and the text's colours. A terminal without them gets neither.
+TEST(Present, TypingWritesTheStatusBetweenSaveAndRestore) {
+  PresentCaps dec = Xterm();
+  dec.Sc = "\0337";
+  dec.Rc = "\0338";
+  struct Step {
+    const char* Typed;  // on row 12 in 0x1E, or nullptr: the cursor only moves
+    const char* Bytes;  // of the terminal with ESC 7 and ESC 8; after the first
+  };                    // the text's colours are back in use
+  const Step steps[] = {
+      {"b", "\x1b[93;44mb\0337\x1b[1;1H\x1b[97;42m3\0338"},
+      {nullptr, "\x1b[C\0337\x1b[1;1H\x1b[97;42m4\0338"},
+      {"d", "d\0337\x1b[1;1H\x1b[97;42m5\0338"},
+  };
+  for (const bool saves : {true, false}) {
+    Fixture f(12, 20, saves ? dec : Xterm());  // the cursor's address takes 7 bytes
+    f.Put(1, 1, "1", 0x2F);
+    f.Put(12, 1, "a", 0x1E);
+    f.CurRow = 12, f.CurCol = 2;
+    f.Flush();
+    f.Put(1, 1, "2", 0x2F);  // the status line's pen is the one in use
+    f.Flush();
+    int col = 2;
+    char figure = '3';
+    for (const Step& step : steps) {
+      if (step.Typed != nullptr) f.Put(12, col, step.Typed, 0x1E);
+      f.CurCol = static_cast<uint8_t>(++col);
+      const char digit[2] = {figure++, 0};
+      f.Put(1, 1, digit, 0x2F);
+      const std::string bytes = f.Flush();
+      if (saves) {
+        EXPECT_EQ(bytes, step.Bytes);
+      } else {
+        EXPECT_EQ(bytes.find("\0337"), std::string::npos) << bytes;
+      }
+      EXPECT_EQ(f.Shown(1)[0], digit[0]);
+      EXPECT_EQ(f.Flush(), "");
+    }
+    EXPECT_EQ(f.Shown(12).substr(0, 4), "ab d");
+  }
+}
+
 // Strings of the plain form are formatted, the others evaluated: either way
 // the bytes are terminfo's own.
 TEST(PresentParam, FormatsAsTerminfoEvaluates) {

@@ -65,6 +65,31 @@ TEST(AutoEditScreen, StartUpScreenAndPlainEsc) {
   EXPECT_EQ(p.Files(), std::vector<std::string>{"Input.dat"});
 }
 
+// Typing at the end of a line, each key its own screen update: the status
+// figure is written away from the cursor, and the cursor and the text's
+// colours come back after it.
+TEST(AutoEditScreen, TypedKeysKeepTheTextColoursWhileTheStatusFollows) {
+  for (const char* term : {"xterm-256color", "tmux-256color", "linux"}) {
+    PtyProgram p(WithInput(ThreeLines, term));
+    ASSERT_TRUE(Ready(p)) << term << p.Stderr();
+    p.Key("End");
+    for (char c : std::string(" ab cd")) {
+      p.Send(std::string(1, c));
+      ASSERT_TRUE(p.Settle());
+    }
+    EXPECT_EQ(p.Text(3, 1, 12), "T24HS ab cd ") << term;
+    EXPECT_EQ(ColumnsNotIn(p, 3, 1, 80, 0x1B), "") << term;
+    EXPECT_EQ(p.Text(2, 1, 27), " Line: 1      Column: 12   ") << term;
+    EXPECT_EQ(ColumnsNotIn(p, 2, 1, 80, 0x2F), "") << term;
+    EXPECT_EQ(p.CursorRow(), 3) << term;
+    EXPECT_EQ(p.CursorCol(), 12) << term;
+    p.Key("Esc");
+    ASSERT_TRUE(p.WaitText(1, 1, Question)) << term;
+    p.Send("y");
+    EXPECT_EQ(p.WaitExit(), 0) << term;
+  }
+}
+
 TEST(AutoEditScreen, NoInputDatGivesOneEmptyLine) {
   PtyProgram p(ProgramOptions("autoedit", {}));
   ASSERT_TRUE(Ready(p)) << p.Text(1) << p.Stderr();
