@@ -3,9 +3,13 @@
 // and a scroll of one line. Each iteration is one present from the frame
 // before; the frames are built beforehand.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <term.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -54,6 +58,8 @@ bool XtermCaps(PresentCaps& c) {
   c.Cnorm = Cap("cnorm");
   c.Cvvis = Cap("cvvis");
   c.Ss = Cap("Ss");
+  c.Sc = Cap("sc");
+  c.Rc = Cap("rc");
   c.Colours = tigetnum("colors");
   c.Bce = tigetflag("bce") > 0;
   c.AutoMargin = tigetflag("am") > 0;
@@ -87,7 +93,7 @@ Screen Page(int first) {
       Text(s, r, col, word, w == 0 ? MarkAttr : TextAttr);
       col += static_cast<int>(std::strlen(word)) + 1;
     }
-    char number[8];
+    char number[12];
     std::snprintf(number, sizeof number, "%d", line);
     Text(s, r, col, number, TextAttr);
   }
@@ -140,6 +146,49 @@ void PresentFullScreen(benchmark::State& state) {
 }
 BENCHMARK(PresentFullScreen);
 
+// The whole flush of a changed page: the present, then the bytes written to
+// a pseudo-terminal in raw mode and read at its other end, as a terminal
+// would take them (its drawing not counted). Engine commands are held to this.
+void FlushFullScreenThroughPty(benchmark::State& state) {
+  Bench b;
+  if (!b.Setup(state)) return;
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  const int slave = master < 0 || grantpt(master) != 0 || unlockpt(master) != 0
+                        ? -1
+                        : open(ptsname(master), O_RDWR | O_NOCTTY);
+  termios raw{};
+  if (slave < 0 || tcgetattr(slave, &raw) != 0) {
+    state.SkipWithError("no pseudo-terminal");
+    return;
+  }
+  cfmakeraw(&raw);
+  tcsetattr(slave, TCSANOW, &raw);
+  const Screen pages[2] = {Page(0), Page(24)};
+  b.Show(pages[1], 2, 1);
+  b.Bytes = 0;
+  char sink[1 << 16];
+  size_t i = 0;
+  for (auto _ : state) {
+    b.Show(pages[i++ & 1], 2, 1);
+    size_t sent = 0, taken = 0;
+    while (sent < b.Out.Len) {
+      const ssize_t n = write(slave, b.Buffer + sent, b.Out.Len - sent);
+      if (n <= 0) break;
+      sent += static_cast<size_t>(n);
+      while (taken < sent) {
+        const ssize_t m = read(master, sink, sizeof sink);
+        if (m <= 0) break;
+        taken += static_cast<size_t>(m);
+      }
+    }
+    if (taken != b.Out.Len) state.SkipWithError("short write or read");
+  }
+  b.Report(state);
+  close(slave);
+  close(master);
+}
+BENCHMARK(FlushFullScreenThroughPty);
+
 // One character typed into a text row and the column figure of the status
 // line following the cursor. Two passes along the row, with other letters,
 // make a ring of frames each one keystroke from the one before.
@@ -154,7 +203,7 @@ void PresentTypedCharacter(benchmark::State& state) {
       const char letter = (j <= at) == (pass == 0) ? 'a' : 'b';
       frames[i][static_cast<size_t>(Row * Cols + From + j)] = Cell{uint8_t(letter), TextAttr};
     }
-    char figure[8];
+    char figure[12];
     std::snprintf(figure, sizeof figure, "%-3d", From + at + 2);
     Text(frames[i], 0, 16, figure, StatusAttr);
   }
