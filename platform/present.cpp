@@ -919,6 +919,7 @@ bool PresentAroundCursor(PresentState& st, const PresentFrame& f, PresentOut& ou
   st.CursorKnown = true;
   st.CurRow = static_cast<uint8_t>(row);
   st.CurCol = static_cast<uint8_t>(col);
+  st.PenKnown = true;
   st.Current = pen;
   st.CurrentCode = code;
   // Whether the character set comes back too differs between terminals.
