@@ -14,57 +14,18 @@
 #include <vector>
 
 #include "platform/present.h"
+#include "platform/terminal.h"
 
 namespace {
 
 constexpr uint8_t Rows = 25, Cols = 80;
 constexpr Attr StatusAttr = 0x30, TextAttr = 0x1F, MarkAttr = 0x1B;
 
-const char* Cap(const char* name) {
-  char* s = tigetstr(name);
-  return s == reinterpret_cast<char*>(-1) ? nullptr : s;
-}
-
 // The strings the programs take from terminfo for xterm-256color.
 bool XtermCaps(PresentCaps& c) {
   int err = 0;
   if (setupterm("xterm-256color", -1, &err) != 0) return false;
-  c = PresentCaps{};
-  c.Cup = Cap("cup");
-  c.Hpa = Cap("hpa");
-  c.Cuf = Cap("cuf");
-  c.Cuf1 = Cap("cuf1");
-  c.Cub1 = Cap("cub1");
-  c.Cud1 = Cap("cud1");
-  c.Cr = Cap("cr");
-  c.Csr = Cap("csr");
-  c.Ind = Cap("ind");
-  c.Indn = Cap("indn");
-  c.Ri = Cap("ri");
-  c.Rin = Cap("rin");
-  c.El = Cap("el");
-  c.Clear = Cap("clear");
-  c.Sgr0 = Cap("sgr0");
-  c.Setaf = Cap("setaf");
-  c.Setab = Cap("setab");
-  c.Bold = Cap("bold");
-  c.Blink = Cap("blink");
-  c.Rev = Cap("rev");
-  c.Smul = Cap("smul");
-  c.Smacs = Cap("smacs");
-  c.Rmacs = Cap("rmacs");
-  c.Acsc = Cap("acsc");
-  c.Civis = Cap("civis");
-  c.Cnorm = Cap("cnorm");
-  c.Cvvis = Cap("cvvis");
-  c.Ss = Cap("Ss");
-  c.Sc = Cap("sc");
-  c.Rc = Cap("rc");
-  c.Colours = tigetnum("colors");
-  c.Bce = tigetflag("bce") > 0;
-  c.AutoMargin = tigetflag("am") > 0;
-  c.EatNewline = tigetflag("xenl") > 0;
-  c.Utf8 = true;
+  c = TerminalCaps(true);
   return true;
 }
 

@@ -185,49 +185,6 @@ bool CheckEnvironment() {
   return true;
 }
 
-PresentCaps LoadCaps(bool utf8) {
-  PresentCaps c{};
-  c.Cup = Capability("cup");
-  c.Hpa = Capability("hpa");
-  c.Cuf = Capability("cuf");
-  c.Cuf1 = Capability("cuf1");
-  c.Cub1 = Capability("cub1");
-  c.Cud1 = Capability("cud1");
-  c.Cr = Capability("cr");
-  c.Csr = Capability("csr");
-  c.Ind = Capability("ind");
-  c.Indn = Capability("indn");
-  c.Ri = Capability("ri");
-  c.Rin = Capability("rin");
-  c.El = Capability("el");
-  c.Clear = Capability("clear");
-  c.Sgr0 = Capability("sgr0");
-  c.Setaf = Capability("setaf");
-  c.Setab = Capability("setab");
-  c.Bold = Capability("bold");
-  c.Blink = Capability("blink");
-  c.Rev = Capability("rev");
-  c.Smul = Capability("smul");
-  c.Smacs = Capability("smacs");
-  c.Rmacs = Capability("rmacs");
-  c.Acsc = Capability("acsc");
-  c.Civis = Capability("civis");
-  c.Cnorm = Capability("cnorm");
-  c.Cvvis = Capability("cvvis");
-  c.Ss = Capability("Ss");
-  c.Sc = Capability("sc");
-  c.Rc = Capability("rc");
-  const int colours = tigetnum("colors");
-  c.Colours = colours > 0 ? colours : 0;
-  c.Bce = Flag("bce");
-  c.AutoMargin = Flag("am");
-  c.EatNewline = Flag("xenl");
-  c.Utf8 = utf8;
-  // Without sgr0 nothing turns these off again.
-  if (c.Sgr0 == nullptr) c.Bold = c.Blink = c.Rev = c.Smul = nullptr;
-  return c;
-}
-
 // Raw modes: every byte as typed (Ctrl-S, Ctrl-Q, Ctrl-C and Ctrl-Z
 // included), no echo, and output sent as it is.
 void EnterRawModes() {
@@ -596,6 +553,49 @@ void AtExit() {
 
 }  // namespace
 
+PresentCaps TerminalCaps(bool utf8) {
+  PresentCaps c{};
+  c.Cup = Capability("cup");
+  c.Hpa = Capability("hpa");
+  c.Cuf = Capability("cuf");
+  c.Cuf1 = Capability("cuf1");
+  c.Cub1 = Capability("cub1");
+  c.Cud1 = Capability("cud1");
+  c.Cr = Capability("cr");
+  c.Csr = Capability("csr");
+  c.Ind = Capability("ind");
+  c.Indn = Capability("indn");
+  c.Ri = Capability("ri");
+  c.Rin = Capability("rin");
+  c.El = Capability("el");
+  c.Clear = Capability("clear");
+  c.Sgr0 = Capability("sgr0");
+  c.Setaf = Capability("setaf");
+  c.Setab = Capability("setab");
+  c.Bold = Capability("bold");
+  c.Blink = Capability("blink");
+  c.Rev = Capability("rev");
+  c.Smul = Capability("smul");
+  c.Smacs = Capability("smacs");
+  c.Rmacs = Capability("rmacs");
+  c.Acsc = Capability("acsc");
+  c.Civis = Capability("civis");
+  c.Cnorm = Capability("cnorm");
+  c.Cvvis = Capability("cvvis");
+  c.Ss = Capability("Ss");
+  c.Sc = Capability("sc");
+  c.Rc = Capability("rc");
+  const int colours = tigetnum("colors");
+  c.Colours = colours > 0 ? colours : 0;
+  c.Bce = Flag("bce");
+  c.AutoMargin = Flag("am");
+  c.EatNewline = Flag("xenl");
+  c.Utf8 = utf8;
+  // Without sgr0 nothing turns these off again.
+  if (c.Sgr0 == nullptr) c.Bold = c.Blink = c.Rev = c.Smul = nullptr;
+  return c;
+}
+
 bool TerminalStart() {
   if (Term.Active) return true;
   if (Term.Started) {
@@ -618,7 +618,7 @@ bool TerminalStart() {
   Term.HaveSavedModes = tcgetattr(STDIN_FILENO, &Term.SavedModes) == 0;
   EnterRawModes();
   Term.Utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  const PresentCaps caps = LoadCaps(Term.Utf8);
+  const PresentCaps caps = TerminalCaps(Term.Utf8);
   PresentSetup(Term.Shown, caps);
   Term.Buffer = PresentOut{Term.Out, sizeof Term.Out, 0, DrainOut, false};
   if (!Term.Utf8) Send(Capability("enacs"));  // some terminals need it for line drawing

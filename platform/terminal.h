@@ -4,6 +4,8 @@
 // system touches the terminal.
 #pragma once
 
+#include "platform/present.h"
+
 // Checks the environment (standard input and output terminals, TERM set,
 // known, with cursor addressing), sets raw modes and sizes the screen model
 // to the terminal. On failure prints one line naming the problem on standard
@@ -24,3 +26,7 @@ bool TerminalStart();
 // leaves the screen as it stands (no clearing, no alternate screen). Safe to
 // call more than once; also run at exit on every path.
 void TerminalStop();
+
+// The present step's capabilities of the terminal description set up last
+// (setupterm), padding taken out; for the benchmarks as for the terminal.
+PresentCaps TerminalCaps(bool utf8);
