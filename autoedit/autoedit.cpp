@@ -4,12 +4,12 @@
 #include <iterator>
 #include <string>
 
-#include "autoedit/shell.h"
 #include "memo/edit.h"
 #include "memo/files.h"
 #include "memo/keys.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "shell/shell.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <iterator>
 #include <string_view>
 
-#include "autoedit/shell.h"
 #include "memo/edit.h"
 #include "memo/keys.h"
+#include "shell/shell.h"
 
 namespace {
 

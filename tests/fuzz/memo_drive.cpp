@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "autoedit/bindings.h"
 #include "memo/edit.h"
 #include "memo/keys.h"
 #include "memo/state.h"
@@ -16,6 +15,7 @@
 #include "platform/fake_terminal.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "shell/bindings.h"
 
 DriveCounts Counts;
 

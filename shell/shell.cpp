@@ -1,6 +1,6 @@
 // The routines both programs share: start-up and loading, the message row,
 // the help window and the normal end.
-#include "autoedit/shell.h"
+#include "shell/shell.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -12,7 +12,6 @@
 #include <cstring>
 #include <string>
 
-#include "autoedit/bindings.h"
 #include "memo/edit.h"
 #include "memo/files.h"
 #include "memo/keys.h"
@@ -21,6 +20,7 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/window.h"
+#include "shell/bindings.h"
 
 const ColorPair ColorTable[ColorCount] = {
     {0x2F, 0x70},  // ColorStatus: bright white on green / black on light grey

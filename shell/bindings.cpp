@@ -1,4 +1,4 @@
-#include "autoedit/bindings.h"
+#include "shell/bindings.h"
 
 #include "memo/keys.h"
 
