@@ -1,15 +1,12 @@
-// The Auto File editor's profile, its editing loop and saving.
+// The Auto File editor's profile, its help text and saving.
 #include "autoedit/autoedit.h"
 
 #include <iterator>
 #include <string>
 
-#include "memo/edit.h"
 #include "memo/files.h"
-#include "memo/keys.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
-#include "shell/shell.h"
 
 namespace {
 
@@ -34,56 +31,9 @@ constexpr std::string_view HelpText[] = {
     " or lower case.  Save file, exit to F5 Auto, Select 2, Run Auto.",
 };
 
-constexpr ShellProfile AutoEditProfile{
-    "Input.dat",
-    "F1 Help   F2 Save   ESC Quit",
-    53,
-    " is too large for Vardex ",
-    "Use a DOS text editor",
-    12,
-    3,
-    78,
-    23,
-    HelpText,
-    std::size(HelpText),
-    "Returning to Auto Simulation . . .",
-    true,
-};
-
 constexpr uint8_t White = 15;
 
-// A failed save keeps the text in memory; this remembers that the file on
-// disk is not the text, so that quitting then still ends with 1.
-bool SaveFailed = false;
-
-// Upper-casing as far as the answer needs it: no accented letter of the PC
-// character set folds to Y or N.
-uint8_t UpCase(uint8_t c) {
-  return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c;
-}
-
-// Decides whether a quit command really ends the program.
-void ConfirmQuit() {
-  DiscardTypeAhead();
-  if (!EditState.Modified || AskYesNo("File modified. Quit anyway?")) {
-    LastCommand = CmdQuit;
-  } else {
-    LastCommand = CmdNone;
-  }
-}
-
-}  // namespace
-
-bool AskYesNo(std::string_view question) {
-  ShowBarMessage(question);
-  uint8_t answer;
-  do {
-    answer = UpCase(KeyChar(ReadKeyWord()));
-  } while (answer != 'Y' && answer != 'N');
-  DrawKeyBar();
-  return answer == 'Y';
-}
-
+// Reports a failed save on the message row and waits for a key.
 void ShowSaveError(std::string_view text) {
   TextColor(White);
   GotoXY(1, 1);
@@ -92,54 +42,51 @@ void ShowSaveError(std::string_view text) {
   DrawKeyBar();
 }
 
+// Saves the text with a backup and reports it; false when the save failed
+// (the message has then been shown, a key read and the legend redrawn).
 bool SaveText() {
   ShowBarMessage("Saving file...");
   FlushScreen();
-  const std::string name(DataFileName);
-  switch (MemoSaveFile(EditState, DataFileName, true)) {
+  const std::string name(AutoEditProfile.DataFileName);
+  switch (MemoSaveFile(Shell.Edit, AutoEditProfile.DataFileName, true)) {
     case LoadOk:
-      SaveFailed = false;
       ShowBarMessage("File saved - Hit any key");
       ReadKeyWord();
       DrawKeyBar();
       return true;
     case SaveCreateError:
       ShowSaveError("Error creating " + name);
-      break;
+      return false;
     case SaveWriteError:
       ShowSaveError("Error writing to " + name);
-      break;
+      return false;
     default:  // CloseError, the only other result of a save
       ShowSaveError("Error closing " + name);
-      break;
+      return false;
   }
-  SaveFailed = true;
-  return false;
 }
 
+}  // namespace
+
+const ShellProfile AutoEditProfile{
+    .DataFileName = "Input.dat",
+    .Legend = "F1 Help   F2 Save   ESC Quit",
+    .LegendCol = 53,
+    .TooLargeText = " is too large for Vardex ",
+    .TooLargeHint = "Use a DOS text editor",
+    .HelpLeft = 12,
+    .HelpTop = 3,
+    .HelpRight = 78,
+    .HelpBottom = 23,
+    .HelpText = HelpText,
+    .HelpLines = std::size(HelpText),
+    .ClosingMessage = "Returning to Auto Simulation . . .",
+    .ReadOnly = false,
+    .QuitQuestion = "File modified. Quit anyway?",
+    .Save = SaveText,
+    .WritesRescue = true,
+};
+
 int RunAutoEdit() {
-  SaveFailed = false;
-  if (!StartShell(AutoEditProfile)) return ExitFailure;
-  do {
-    LastCommand = MemoEdit(EditState, false, KeyboardOnly);
-    switch (LastCommand) {
-      case CmdSave:
-        SaveText();
-        break;
-      case CmdSaveExit:
-        if (!SaveText()) LastCommand = CmdNone;
-        break;
-      case CmdQuit:
-      case CmdAbandon:
-        ConfirmQuit();
-        break;
-      case CmdShowHelp:
-        if (!ShowHelp()) return ExitFailure;
-        break;
-      default:
-        break;
-    }
-  } while (LastCommand != CmdQuit && LastCommand != CmdSaveExit);
-  EndShell();
-  return SaveFailed ? ExitFailure : ExitOk;
+  return RunShell(AutoEditProfile);
 }

@@ -1,12 +1,7 @@
 // resultview: the results viewer. The command line is ignored.
-#include "memo/state.h"
-#include "platform/terminal.h"
 #include "resultview/resultview.h"
+#include "shell/program.h"
 
 int main() {
-  if (!TerminalStart()) return 1;
-  MemoStartup();
-  const int code = RunResultView();
-  TerminalStop();
-  return code;
+  return RunProgram(ResultViewProfile);
 }

@@ -1,12 +1,8 @@
-// The results viewer's profile and its viewing loop.
+// The results viewer's profile and its help text.
 #include "resultview/resultview.h"
 
 #include <iterator>
 #include <string_view>
-
-#include "memo/edit.h"
-#include "memo/keys.h"
-#include "shell/shell.h"
 
 namespace {
 
@@ -20,42 +16,29 @@ constexpr std::string_view HelpText[] = {
     " ESC             Quit",
 };
 
-constexpr ShellProfile ResultViewProfile{
-    "Results.sim",
-    "F1 Help   ESC Quit",
-    63,
-    " is too large for Vardex.",
-    "Use a text editor to view it.",
-    45,
-    4,
-    78,
-    13,
-    HelpText,
-    std::size(HelpText),
-    "Returning to Main Menu . . .",
-    false,
-};
-
 }  // namespace
 
+// Read-only, so there is nothing to save, to ask about or to rescue; the
+// save keys leave or do nothing.
+const ShellProfile ResultViewProfile{
+    .DataFileName = "Results.sim",
+    .Legend = "F1 Help   ESC Quit",
+    .LegendCol = 63,
+    .TooLargeText = " is too large for Vardex.",
+    .TooLargeHint = "Use a text editor to view it.",
+    .HelpLeft = 45,
+    .HelpTop = 4,
+    .HelpRight = 78,
+    .HelpBottom = 13,
+    .HelpText = HelpText,
+    .HelpLines = std::size(HelpText),
+    .ClosingMessage = "Returning to Main Menu . . .",
+    .ReadOnly = true,
+    .QuitQuestion = "",
+    .Save = nullptr,
+    .WritesRescue = false,
+};
+
 int RunResultView() {
-  if (!StartShell(ResultViewProfile)) return ExitFailure;
-  do {
-    LastCommand = MemoEdit(EditState, true, KeyboardOnly);
-    switch (LastCommand) {
-      case CmdQuit:
-      case CmdAbandon:
-        // The text cannot have changed, so there is nothing to ask.
-        DiscardTypeAhead();
-        LastCommand = CmdQuit;
-        break;
-      case CmdShowHelp:
-        if (!ShowHelp()) return ExitFailure;
-        break;
-      default:  // CmdSave does nothing here; CmdSaveExit ends without saving
-        break;
-    }
-  } while (LastCommand != CmdQuit && LastCommand != CmdSaveExit);
-  EndShell();
-  return ExitOk;
+  return RunShell(ResultViewProfile);
 }

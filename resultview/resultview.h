@@ -1,7 +1,11 @@
 // The results viewer: shows "Results.sim" read-only.
 #pragma once
 
-// The whole program after the terminal and the memo start-up; returns the
-// exit code: 0 after a normal end, 1 after a failed load or without memory
-// for the help window.
+#include "shell/shell.h"
+
+// The viewer's profile for the shared shell.
+extern const ShellProfile ResultViewProfile;
+
+// RunShell with the viewer's profile: the whole program after the terminal
+// and the memo start-up; returns its exit code.
 int RunResultView();

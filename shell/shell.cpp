@@ -1,26 +1,19 @@
 // The routines both programs share: start-up and loading, the message row,
-// the help window and the normal end.
+// the editing loop and the normal end.
 #include "shell/shell.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "memo/edit.h"
 #include "memo/files.h"
 #include "memo/keys.h"
-#include "memo/rescue.h"
 #include "memo/status.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
-#include "platform/window.h"
 #include "shell/bindings.h"
+#include "shell/help.h"
+#include "shell/rescue.h"
 
 const ColorPair ColorTable[ColorCount] = {
     {0x2F, 0x70},  // ColorStatus: bright white on green / black on light grey
@@ -29,23 +22,10 @@ const ColorPair ColorTable[ColorCount] = {
     {0x1C, 0x0F},  // ColorCtrl: light red on blue / bright white on black
 };
 
-const ShellProfile* Profile = nullptr;
-std::string_view DataFileName;
-uint8_t* Buffer = nullptr;
-uint16_t BufSize = 0;
-int32_t FileSize = 0;
-MemoState EditState{};
-bool MonoScreen = false;
-uint8_t LastCommand = CmdNone;
-bool FileTooLarge = false;
-
-const uint8_t KeyboardOnly[1] = {0};
+ShellState Shell{};
 
 namespace {
 
-constexpr Attr HelpWindowAttr = 0x30;  // black on cyan
-constexpr Attr HelpFrameAttr = 0x38;   // dark grey on cyan
-constexpr Attr HelpHeaderAttr = 0x0F;  // bright white on black
 // Text colours of the legend (yellow on blue, 0x1E, on every screen) and of
 // the load failures (light cyan on blue, 0x1B).
 constexpr uint8_t Blue = 1, Yellow = 14, LightCyan = 11;
@@ -54,27 +34,26 @@ constexpr uint8_t MessageCols = 80, MessageRows = 25;  // the text-output window
 // The smallest screen the layout fits: the legend ends in column 80, the
 // help window reaches row 23 and column 78 and its shadow row 24.
 constexpr uint8_t LayoutCols = 80, LayoutRows = 24;
-constexpr unsigned RescueNames = 100;  // .rescue, then .rescue.1 to .rescue.99
 constexpr int16_t MaxLines = 0x7FFF;
 constexpr uint8_t TabSize = 8;
 
-constexpr FrameChars SingleLine{0xDA, 0xC0, 0xBF, 0xD9, 0xC4, 0xB3};
+// Buffer capacity: the largest block a 16-bit size can describe here.
+// Memory is plentiful, so the block is always the full capacity.
+constexpr uint16_t MaxBufSize = 0xFFF1;
+uint8_t TextBlock[MaxBufSize];
 
-uint8_t BufferBlock[MaxBufSize];
+// A script whose first byte 0 hands every command to the keyboard.
+constexpr uint8_t KeyboardOnly[1] = {0};
 
-bool EditorReady = false;  // EditState is set up and on the screen
-bool HelpShowing = false;  // the help window covers the editor
-bool RelayoutDue = false;  // the screen changed size while it did
-
-// Memory is plentiful here, so the block is always the full capacity.
-void ReserveBuffer() {
-  Buffer = BufferBlock;
-  BufSize = MaxBufSize;
+// Upper-casing as far as the answer needs it: no accented letter of the PC
+// character set folds to Y or N.
+uint8_t UpCase(uint8_t c) {
+  return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c;
 }
 
 // The message for a fatal load result, or empty when the program goes on.
 std::string LoadFailureText(uint8_t result) {
-  const std::string name(DataFileName);
+  const std::string name(Shell.Profile->DataFileName);
   const std::string eightBlanks(8, ' ');
   switch (result) {
     case LoadPathNotFound:
@@ -82,13 +61,26 @@ std::string LoadFailureText(uint8_t result) {
     case LoadReadError:
       return "Error reading " + name + eightBlanks;
     case LoadTooLarge:
-      FileTooLarge = true;
-      return name + std::string(Profile->TooLargeText);
+      return name + std::string(Shell.Profile->TooLargeText);
     case CloseError:
       return "Error closing " + name + eightBlanks;
     default:
       return {};
   }
+}
+
+// Writes a load failure at row 12, column 27 (and the hint at row 13 when
+// the file was too large) and waits for a key. The caller then ends with 1.
+void ShowLoadError(std::string_view text, bool tooLarge) {
+  TextBackground(Blue);
+  TextColor(LightCyan);
+  GotoXY(LoadErrorCol, LoadErrorRow);
+  WriteText(text);
+  if (tooLarge) {
+    GotoXY(LoadErrorCol, LoadErrorRow + 1);
+    WriteText(Shell.Profile->TooLargeHint);
+  }
+  ReadKeyWord();
 }
 
 // Hooks and exit bindings, once before the first MemoEdit.
@@ -100,139 +92,10 @@ void PrepareEditor() {
 
 void SetUpEditor() {
   const uint8_t width = ScreenCols();
-  MemoSetup(EditState, 1, 3, width, ScreenRows(), ColorOf(ColorText), ColorOf(ColorCtrl), true,
-            true, true, TabSize, 0, static_cast<uint8_t>(width - 2), MaxLines, BufSize, Buffer);
+  MemoSetup(Shell.Edit, 1, 3, width, ScreenRows(), ColorOf(ColorText), ColorOf(ColorCtrl), true,
+            true, true, TabSize, 0, static_cast<uint8_t>(width - 2), MaxLines, MaxBufSize,
+            TextBlock);
 }
-
-}  // namespace
-
-Attr ColorOf(ColorElement e) {
-  return MonoScreen ? ColorTable[e].Mono : ColorTable[e].Color;
-}
-
-void DiscardTypeAhead() {
-  while (KeyPressed()) ReadKeyWord();
-}
-
-void DrawKeyBar() {
-  FastWrite(std::string(ScreenCols(), ' '), MemoErrorRow, 1, MemoErrorAttr);
-  TextBackground(Blue);
-  TextColor(Yellow);
-  GotoXY(Profile->LegendCol, 1);
-  WriteText(Profile->Legend);
-}
-
-void ShowBarMessage(std::string_view text) {
-  DrawKeyBar();
-  FastWrite(text, MemoErrorRow, 1, MemoErrorAttr);
-  GotoXY(static_cast<uint8_t>(text.size() + 2), MemoErrorRow);
-}
-
-void ShowLoadError(std::string_view text) {
-  TextBackground(Blue);
-  TextColor(LightCyan);
-  GotoXY(LoadErrorCol, LoadErrorRow);
-  WriteText(text);
-  if (FileTooLarge) {
-    GotoXY(LoadErrorCol, LoadErrorRow + 1);
-    WriteText(Profile->TooLargeHint);
-  }
-  ReadKeyWord();
-}
-
-bool StartShell(const ShellProfile& profile) {
-  Profile = &profile;
-  EditorReady = HelpShowing = RelayoutDue = false;
-  SetMinimumScreen(LayoutCols, LayoutRows);
-  SetTerminateHandler(RescueOnSignal);
-  SetResizeHandler(FollowScreenSize);
-  LastCommand = CmdNone;
-  DiscardTypeAhead();
-  ReserveBuffer();
-  DataFileName = profile.DataFileName;
-  SetCursorShape(CursorShape::Hidden);
-  SetWindow(1, 1, std::min(MessageCols, ScreenCols()), std::min(MessageRows, ScreenRows()));
-  MemoLoadPartial = false;
-  FileTooLarge = false;
-  const std::string failure =
-      LoadFailureText(MemoLoadFile(Buffer, BufSize, DataFileName, FileSize));
-  if (!failure.empty()) {
-    ShowLoadError(failure);
-    return false;
-  }
-  const uint8_t mode = VideoMode();
-  MonoScreen = mode == VideoMono || mode == VideoBw80;
-  MemoStatusAttr = ColorOf(ColorStatus);
-  MemoErrorAttr = ColorOf(ColorMessage);
-  SetUpEditor();
-  DrawKeyBar();
-  PrepareEditor();
-  EditorReady = true;
-  return true;
-}
-
-void WriteHelpText() {
-  GotoXY(1, 1);
-  for (uint8_t i = 0; i < Profile->HelpLines; ++i) {
-    WriteText(Profile->HelpText[i]);
-    WriteText("\r\n");
-  }
-}
-
-void OutOfMemory() {
-  SetWindow(1, 1, ScreenCols(), ScreenRows());
-  SetTextAttr(NormalAttr());
-  ClrScr();
-  SetCursorShape(CursorShape::Normal);
-  WriteText("Insufficient Memory\r\n");
-}
-
-// After the help window: the editor takes the size the screen got meanwhile.
-void EndHelp() {
-  HelpShowing = false;
-  if (RelayoutDue) {
-    RelayoutDue = false;
-    MemoWindowChanged(EditState);
-  }
-}
-
-bool ShowHelp() {
-  HelpShowing = true;
-  SetCheckBreak(false);
-  SetExplode(true);
-  SetExplodeDelay(10);
-  SetExplodeSound(false);
-  SetCursorShape(CursorShape::Hidden);
-  SetFrameChars(SingleLine);
-  PopWindow* help = nullptr;
-  if (!MakeWindow(help, Profile->HelpLeft, Profile->HelpTop, Profile->HelpRight,
-                  Profile->HelpBottom, true, false, true, HelpWindowAttr, HelpFrameAttr,
-                  HelpHeaderAttr, " HELP ")) {
-    HelpShowing = false;
-    OutOfMemory();
-    return false;
-  }
-  if (!DisplayWindow(help)) {
-    DisposeWindow(help);
-    HelpShowing = false;
-    OutOfMemory();
-    return false;
-  }
-  WriteHelpText();
-  ReadKeyWord();
-  while (PopWindow* w = EraseTopWindow()) DisposeWindow(w);
-  SetCursorShape(CursorShape::Normal);
-  EndHelp();
-  return true;
-}
-
-void EndShell() {
-  DiscardTypeAhead();
-  ShowBarMessage(Profile->ClosingMessage);
-  DiscardTypeAhead();
-}
-
-namespace {
 
 // Columns past 80 of the message and status rows: what is written there
 // ends in column 80, so the rest is blank in the row's attribute.
@@ -244,61 +107,136 @@ void SpanBarRows() {
   FastWrite(blanks, MemoStatusRow, MessageCols + 1, MemoStatusAttr);
 }
 
-// The first free rescue name, created; -1 with errno when none could be.
-int CreateRescueFile(char* name, size_t size) {
-  const std::string base = std::string(DataFileName) + ".rescue";
-  for (unsigned n = 0; n < RescueNames; ++n) {
-    if (n == 0) {
-      std::snprintf(name, size, "%s", base.c_str());
-    } else {
-      std::snprintf(name, size, "%s.%u", base.c_str(), n);
-    }
-    const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0 || errno != EEXIST) return fd;
+// The screen has a new size: the edit window takes it, the message and
+// status rows span it, and the editor is drawn again (once the help window
+// has closed, when it is showing).
+void FollowScreenSize() {
+  if (!Shell.EditorReady) return;
+  Shell.Edit.WinRight = ScreenCols();
+  Shell.Edit.WinBottom = ScreenRows();
+  SpanBarRows();
+  if (Shell.HelpShowing) {
+    Shell.RelayoutDue = true;
+  } else {
+    MemoWindowChanged(Shell.Edit);
   }
-  errno = EEXIST;
-  return -1;
 }
 
-// Writes the text to a new rescue file and syncs it; a file left incomplete
-// is removed. 0, or the errno of the step that failed.
-int WriteRescueFile(char* name, size_t size) {
-  const int fd = CreateRescueFile(name, size);
-  if (fd < 0) return errno;
-  int err = 0;
-  if (!MemoWriteText(EditState, fd)) err = errno != 0 ? errno : EIO;
-  if (err == 0 && fsync(fd) != 0) err = errno;
-  if (close(fd) != 0 && err == 0) err = errno;
-  if (err != 0) unlink(name);
-  return err;
+// Start-up up to the first edit: the layout's minimum screen and the signal
+// and resize handlers, type-ahead, cursor, load, colours, MemoSetup, key
+// legend, hooks and the seven exit bindings. False when the load failed;
+// its message has then been shown and a key read.
+bool StartShell(const ShellProfile& profile) {
+  ResetShell();
+  Shell.Profile = &profile;
+  SetMinimumScreen(LayoutCols, LayoutRows);
+  SetTerminateHandler(RescueOnSignal);
+  SetResizeHandler(FollowScreenSize);
+  DiscardTypeAhead();
+  SetCursorShape(CursorShape::Hidden);
+  SetWindow(1, 1, std::min(MessageCols, ScreenCols()), std::min(MessageRows, ScreenRows()));
+  MemoLoadPartial = false;
+  int32_t fileSize = 0;  // the load reports it; nothing here needs it
+  const uint8_t result = MemoLoadFile(TextBlock, MaxBufSize, profile.DataFileName, fileSize);
+  const std::string failure = LoadFailureText(result);
+  if (!failure.empty()) {
+    ShowLoadError(failure, result == LoadTooLarge);
+    return false;
+  }
+  const uint8_t mode = VideoMode();
+  Shell.MonoScreen = mode == VideoMono || mode == VideoBw80;
+  MemoStatusAttr = ColorOf(ColorStatus);
+  MemoErrorAttr = ColorOf(ColorMessage);
+  SetUpEditor();
+  DrawKeyBar();
+  PrepareEditor();
+  Shell.EditorReady = true;
+  return true;
+}
+
+// The profile's save, when it has one; false when it failed. A failure is
+// remembered until a later save succeeds, so that quitting then ends with 1.
+bool SaveIfAble() {
+  if (Shell.Profile->Save == nullptr) return true;
+  Shell.SaveFailed = !Shell.Profile->Save();
+  return !Shell.SaveFailed;
+}
+
+// Whether a quit command really ends the program.
+bool ConfirmQuit() {
+  DiscardTypeAhead();
+  const std::string_view question = Shell.Profile->QuitQuestion;
+  return !Shell.Edit.Modified || question.empty() || AskYesNo(question);
+}
+
+// The normal end: the closing message with type-ahead dropped around it.
+void EndShell() {
+  DiscardTypeAhead();
+  ShowBarMessage(Shell.Profile->ClosingMessage);
+  DiscardTypeAhead();
 }
 
 }  // namespace
 
-void FollowScreenSize() {
-  if (!EditorReady) return;
-  EditState.WinRight = ScreenCols();
-  EditState.WinBottom = ScreenRows();
-  SpanBarRows();
-  if (HelpShowing) {
-    RelayoutDue = true;
-  } else {
-    MemoWindowChanged(EditState);
-  }
+void ResetShell() {
+  Shell = ShellState{};
 }
 
-void RescueOnSignal(int sig) {
-  if (!EditorReady || !Profile->WritesRescue || !MemoTextModified(EditState)) return;
-  char name[300];
-  errno = 0;
-  const int err = WriteRescueFile(name, sizeof name);
-  // After a hangup a terminal on standard error has nobody in front of it.
-  if (sig == SIGHUP && isatty(STDERR_FILENO)) return;
-  if (err == 0) {
-    std::fprintf(stderr, "%s: unsaved changes written to %s\n", program_invocation_short_name,
-                 name);
-  } else {
-    std::fprintf(stderr, "%s: unsaved changes could not be written: %s\n",
-                 program_invocation_short_name, std::strerror(err));
-  }
+Attr ColorOf(ColorElement e) {
+  return Shell.MonoScreen ? ColorTable[e].Mono : ColorTable[e].Color;
+}
+
+void DiscardTypeAhead() {
+  while (KeyPressed()) ReadKeyWord();
+}
+
+void DrawKeyBar() {
+  FastWrite(std::string(ScreenCols(), ' '), MemoErrorRow, 1, MemoErrorAttr);
+  TextBackground(Blue);
+  TextColor(Yellow);
+  GotoXY(Shell.Profile->LegendCol, 1);
+  WriteText(Shell.Profile->Legend);
+}
+
+void ShowBarMessage(std::string_view text) {
+  DrawKeyBar();
+  FastWrite(text, MemoErrorRow, 1, MemoErrorAttr);
+  GotoXY(static_cast<uint8_t>(text.size() + 2), MemoErrorRow);
+}
+
+bool AskYesNo(std::string_view question) {
+  ShowBarMessage(question);
+  uint8_t answer;
+  do {
+    answer = UpCase(KeyChar(ReadKeyWord()));
+  } while (answer != 'Y' && answer != 'N');
+  DrawKeyBar();
+  return answer == 'Y';
+}
+
+int RunShell(const ShellProfile& profile) {
+  if (!StartShell(profile)) return ExitFailure;
+  uint8_t command;
+  do {
+    command = MemoEdit(Shell.Edit, profile.ReadOnly, KeyboardOnly);
+    switch (command) {
+      case CmdSave:
+        SaveIfAble();
+        break;
+      case CmdSaveExit:  // a program that does not save just ends
+        if (!SaveIfAble()) command = CmdNone;
+        break;
+      case CmdQuit:
+      case CmdAbandon:
+        command = ConfirmQuit() ? CmdQuit : CmdNone;
+        break;
+      case CmdShowHelp:
+        if (!ShowHelp()) return ExitFailure;
+        break;
+      default:
+        break;
+    }
+  } while (command != CmdQuit && command != CmdSaveExit);
+  EndShell();
+  return Shell.SaveFailed ? ExitFailure : ExitOk;
 }

@@ -1,5 +1,5 @@
 // The routines both programs share: start-up and loading, the message row,
-// the help window and the normal end. Each program supplies a profile.
+// the editing loop and the normal end. Each program supplies a profile.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +21,28 @@ struct ShellProfile {
   const std::string_view* HelpText;  // lines of the help window, in order
   uint8_t HelpLines;
   std::string_view ClosingMessage;  // written on the message row at the end
-  bool WritesRescue;                // a signal that ends it saves unsaved changes
+  bool ReadOnly;                    // the text is shown, never changed
+  std::string_view QuitQuestion;    // asked before leaving changed text; "" asks nothing
+  // Saves the text and reports it; false when the save failed (the message
+  // has then been shown and a key read). Empty: the save keys save nothing.
+  bool (*Save)();
+  bool WritesRescue;  // a signal that ends it saves unsaved changes
 };
+
+// The running program, one record for the whole run.
+struct ShellState {
+  const ShellProfile* Profile;  // set by StartShell
+  MemoState Edit;               // the editor over the data file's text
+  bool MonoScreen;              // the colour table's monochrome column applies
+  bool EditorReady;             // Edit is set up and on the screen
+  bool HelpShowing;             // the help window covers the editor
+  bool RelayoutDue;             // the screen changed size while it did
+  bool SaveFailed;              // the last save failed: the file on disk is not the text
+};
+extern ShellState Shell;
+
+// Puts the record back to its start value: no profile, no editor.
+void ResetShell();
 
 // Elements of the colour table, each with a colour and a monochrome value.
 enum ColorElement : uint8_t { ColorStatus, ColorMessage, ColorText, ColorCtrl, ColorCount };
@@ -31,23 +51,6 @@ struct ColorPair {
   Attr Mono;
 };
 extern const ColorPair ColorTable[ColorCount];
-
-// Buffer capacity: the largest block a 16-bit size can describe here.
-constexpr uint16_t MaxBufSize = 0xFFF1;
-
-// Program globals, owned for the whole run.
-extern const ShellProfile* Profile;  // set by StartShell
-extern std::string_view DataFileName;
-extern uint8_t* Buffer;
-extern uint16_t BufSize;
-extern int32_t FileSize;  // filled by the load; not used
-extern MemoState EditState;
-extern bool MonoScreen;
-extern uint8_t LastCommand;
-extern bool FileTooLarge;
-
-// A script whose first byte 0 hands every command to the keyboard.
-extern const uint8_t KeyboardOnly[1];
 
 // The attribute of an element on this screen.
 Attr ColorOf(ColorElement e);
@@ -62,38 +65,12 @@ void DrawKeyBar();
 // one blank column after the text.
 void ShowBarMessage(std::string_view text);
 
-// Writes a load failure at row 12, column 27 (and the hint at row 13 when
-// the file was too large) and waits for a key. The caller then ends with 1.
-void ShowLoadError(std::string_view text);
+// Asks on the message row until Y or N (either case) is typed.
+bool AskYesNo(std::string_view question);
 
-// Start-up up to the first edit: the layout's minimum screen and the signal
-// and resize handlers, type-ahead, buffer, cursor, load, colours, MemoSetup,
-// key legend, hooks and the seven exit bindings. False when the load failed;
-// its message has then been shown and a key read.
-bool StartShell(const ShellProfile& profile);
-
-// Writes the help lines at the top-left of the current text-output window.
-void WriteHelpText();
-
-// Pops up the help window, waits for one key and closes it, leaving every
-// cell as it was. False when the window could not be made: OutOfMemory has
-// then run and the program must end with 1.
-bool ShowHelp();
-
-// Clears the screen in the normal attribute and writes "Insufficient Memory".
-void OutOfMemory();
-
-// The normal end: the closing message with type-ahead dropped around it.
-void EndShell();
-
-// The screen has a new size: the edit window takes it, the message and
-// status rows span it, and the editor is drawn again (once the help window
-// has closed, when it is showing).
-void FollowScreenSize();
-
-// A terminating signal: when the profile asks for it and the text has
-// unsaved changes, writes them to the first free name of "<data
-// file>.rescue", ".rescue.1", ... in the current directory (a new file, mode
-// 0600, never over or through an existing name) and names it on standard
-// error. The terminal has already been restored.
-void RescueOnSignal(int sig);
+// The whole program after the terminal and the memo start-up: start-up and
+// loading, the editing loop with the profile's save, quit question and help,
+// and the closing message. Returns the exit code: 0 after a normal end, 1
+// after a failed load, after quitting with a failed save not made good, or
+// without memory for the help window.
+int RunShell(const ShellProfile& profile);

@@ -12,6 +12,7 @@
 #include "platform/fake_terminal.h"
 #include "platform/keyboard.h"
 #include "platform/window.h"
+#include "shell/shell.h"
 
 namespace {
 
@@ -103,6 +104,7 @@ std::string CellsNotIn(uint8_t row, uint8_t from, uint8_t to, Attr attr) {
 
 void ProgramTest::SetUp() {
   MemoResetSettings();
+  ResetShell();
   ResetFileFaults();
   St = Staging{};
   UseScreen(25, 80, VideoColor80);

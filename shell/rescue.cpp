@@ -1,0 +1,65 @@
+// The rescue file written when a signal ends a program with unsaved changes.
+#include "shell/rescue.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "memo/rescue.h"
+#include "shell/shell.h"
+
+namespace {
+
+constexpr unsigned RescueNames = 100;  // .rescue, then .rescue.1 to .rescue.99
+
+// The first free rescue name, created; -1 with errno when none could be.
+int CreateRescueFile(char* name, size_t size) {
+  const std::string base = std::string(Shell.Profile->DataFileName) + ".rescue";
+  for (unsigned n = 0; n < RescueNames; ++n) {
+    if (n == 0) {
+      std::snprintf(name, size, "%s", base.c_str());
+    } else {
+      std::snprintf(name, size, "%s.%u", base.c_str(), n);
+    }
+    const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Writes the text to a new rescue file and syncs it; a file left incomplete
+// is removed. 0, or the errno of the step that failed.
+int WriteRescueFile(char* name, size_t size) {
+  const int fd = CreateRescueFile(name, size);
+  if (fd < 0) return errno;
+  int err = 0;
+  if (!MemoWriteText(Shell.Edit, fd)) err = errno != 0 ? errno : EIO;
+  if (err == 0 && fsync(fd) != 0) err = errno;
+  if (close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) unlink(name);
+  return err;
+}
+
+}  // namespace
+
+void RescueOnSignal(int sig) {
+  if (!Shell.EditorReady || !Shell.Profile->WritesRescue || !MemoTextModified(Shell.Edit)) return;
+  char name[300];
+  errno = 0;
+  const int err = WriteRescueFile(name, sizeof name);
+  // After a hangup a terminal on standard error has nobody in front of it.
+  if (sig == SIGHUP && isatty(STDERR_FILENO)) return;
+  if (err == 0) {
+    std::fprintf(stderr, "%s: unsaved changes written to %s\n", program_invocation_short_name,
+                 name);
+  } else {
+    std::fprintf(stderr, "%s: unsaved changes could not be written: %s\n",
+                 program_invocation_short_name, std::strerror(err));
+  }
+}
