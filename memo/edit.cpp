@@ -383,7 +383,7 @@ void RunCommand(Loop& l, uint8_t cmd) {
       CheckLineLimit(e);
       break;
     case CmdHelp:
-      if (MemoHelpHook) MemoHelpHook(6, s, s.HelpIndex);
+      if (MemoHelpHook) MemoHelpHook(MemoHelpKind, s, s.HelpIndex);
       break;
     default:
       break;  // CmdNone, CmdMouse and the numbers without a meaning

@@ -49,6 +49,8 @@ using MemoKeyFunc = KeyCode (*)();
 using MemoStatusProc = void (*)(MemoState& state);
 using MemoErrorProc = void (*)(MemoState& state, uint16_t error);
 using MemoHelpProc = void (*)(uint8_t kind, MemoState& state, uint16_t helpIndex);
+// The kind of help every MemoHelpHook call asks for: the memo editor's own.
+constexpr uint8_t MemoHelpKind = 6;
 
 // A set of command numbers 0 to 63.
 struct CommandSet {

@@ -1,3 +1,4 @@
+// The exit bindings as data, shared by both programs and the fuzz driver.
 #include "shell/bindings.h"
 
 #include "memo/keys.h"
@@ -10,13 +11,13 @@ struct ExitBinding {
   KeyCode Key1, Key2;
 };
 constexpr ExitBinding ExitBindings[] = {
-    {CmdSave, 2, 0x000B, 0x0013},      // Ctrl-K Ctrl-S
-    {CmdSave, 1, 0x3C00, 0},           // F2
-    {CmdSaveExit, 2, 0x000B, 0x0018},  // Ctrl-K Ctrl-X
-    {CmdSaveExit, 1, 0x5F00, 0},       // Ctrl-F2
-    {CmdAbandon, 2, 0x000B, 0x0011},   // Ctrl-K Ctrl-Q
-    {CmdAbandon, 1, 0x6900, 0},        // Alt-F2
-    {CmdShowHelp, 1, 0x3B00, 0},       // F1: the program's help, not the editor's
+    {CmdSave, 2, CtrlKey('K'), CtrlKey('S')},      // Ctrl-K Ctrl-S
+    {CmdSave, 1, KeyF2, 0},                        // F2
+    {CmdSaveExit, 2, CtrlKey('K'), CtrlKey('X')},  // Ctrl-K Ctrl-X
+    {CmdSaveExit, 1, KeyCtrlF2, 0},                // Ctrl-F2
+    {CmdAbandon, 2, CtrlKey('K'), CtrlKey('Q')},   // Ctrl-K Ctrl-Q
+    {CmdAbandon, 1, KeyAltF2, 0},                  // Alt-F2
+    {CmdShowHelp, 1, KeyF1, 0},                    // F1: the program's help, not the editor's
 };
 
 }  // namespace
