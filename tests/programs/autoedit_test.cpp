@@ -18,14 +18,6 @@ constexpr std::string_view Legend = "F1 Help   F2 Save   ESC Quit";
 constexpr std::string_view Closing = "Returning to Auto Simulation . . .";
 constexpr std::string_view Question = "File modified. Quit anyway?";
 
-// A text of short lines, exactly n bytes long.
-std::string TextOfSize(size_t n) {
-  std::string s;
-  while (s.size() + 62 <= n) s += std::string(60, 'a' + s.size() / 62 % 26) + "\r\n";
-  s += std::string(n - s.size(), 'z');
-  return s;
-}
-
 // The message row's left part: text then blanks to column 52.
 std::string MessageRow(std::string_view text) {
   return std::string(text) + std::string(52 - text.size(), ' ');
@@ -38,25 +30,15 @@ TEST_F(AutoEditTest, StartUpScreenThenEscOnUnchangedTextEndsAtOnce) {
   Type({"<Esc>"});
   EXPECT_EQ(RunAutoEdit(), 0);
 
+  // The rows' colours and the message row at start and at the end: ShellTest.
   const Snapshot& s = Before(0);
-  EXPECT_EQ(s.Row(1, 53, 80), Legend);
-  EXPECT_EQ(CellsNotIn(s, 1, 53, 80, 0x1E), "");
-  EXPECT_EQ(s.Row(1, 1, 52), std::string(52, ' '));
-  EXPECT_EQ(CellsNotIn(s, 1, 1, 52, 0x1F), "");
   EXPECT_EQ(s.Row(2, 1, 12), " Line: 1    ");
-  EXPECT_EQ(CellsNotIn(s, 2, 1, 80, 0x2F), "");
   EXPECT_EQ(s.Row(3, 1, 6), "T24HS ");
   EXPECT_EQ(s.Row(5, 1, 6), "846HS ");
   EXPECT_EQ(s.Row(6), std::string(80, ' '));
-  for (uint8_t row = 3; row <= 25; ++row) EXPECT_EQ(CellsNotIn(s, row, 1, 80, 0x1B), "") << row;
   EXPECT_EQ(s.CursorCol, 1);
   EXPECT_EQ(s.CursorRow, 3);
 
-  EXPECT_EQ(Row(1, 1, 52), MessageRow(Closing));
-  EXPECT_EQ(Row(1, 53, 80), Legend);
-  EXPECT_EQ(CellsNotIn(1, 1, 52, 0x1F), "");
-  EXPECT_EQ(CursorCol(), Closing.size() + 2);
-  EXPECT_EQ(CursorRow(), 1);
   EXPECT_EQ(GetCursorShape(), CursorShape::Hidden);
   EXPECT_EQ(Row(3, 1, 5), "T24HS");  // nothing is cleared at the end
   EXPECT_EQ(ReadFile("Input.dat"), ThreeLines);
@@ -128,29 +110,6 @@ TEST_F(AutoEditTest, TallScreenEditWindowReachesTheLastRow) {
   EXPECT_EQ(CellsNotIn(Before(0), 30, 1, 80, 0x1B), "");
   EXPECT_EQ(Before(1).CursorRow, 30);
   EXPECT_EQ(Row(1, 53, 80), Legend);
-}
-
-TEST_F(AutoEditTest, LargestFileLoadsAndOneByteMoreIsRefused) {
-  WriteFile("Input.dat", TextOfSize(65518));
-  Type({"<Esc>"});
-  EXPECT_EQ(RunAutoEdit(), 0);
-  EXPECT_EQ(Before(0).Row(3, 1, 3), "aaa");
-
-  Restart();
-  WriteFile("Input.dat", TextOfSize(65519));
-  Type({"<F2>"});
-  EXPECT_EQ(RunAutoEdit(), 1);
-  const Snapshot& s = Before(0);
-  EXPECT_EQ(s.Row(12, 27, 60), "Input.dat is too large for Vardex ");
-  EXPECT_EQ(s.Row(13, 27, 48), "Use a DOS text editor ");
-  EXPECT_EQ(CellsNotIn(s, 12, 27, 60, 0x1B), "");
-  EXPECT_EQ(CellsNotIn(s, 13, 27, 47, 0x1B), "");
-  EXPECT_EQ(s.Row(1), std::string(80, ' '));  // nothing else was drawn
-  EXPECT_EQ(CellsNotIn(s, 1, 1, 80, 0x07), "");
-  EXPECT_EQ(s.Shape, CursorShape::Hidden);
-  EXPECT_EQ(BatchesLeft(), 0u);  // one key read, the F2 did not save
-  EXPECT_EQ(ReadFile("Input.dat").size(), 65519u);
-  EXPECT_EQ(Files(), std::set<std::string>{"Input.dat"});
 }
 
 TEST_F(AutoEditTest, FailedLoadsShowTheirMessageAndEndWithOne) {

@@ -9,7 +9,6 @@
 #include "autoedit/autoedit.h"
 #include "memo/fileio.h"
 #include "program_fixture.h"
-#include "resultview/resultview.h"
 
 namespace {
 
@@ -24,12 +23,6 @@ std::string StepName(FileStep step) {
 }
 
 using FaultsTest = ProgramTest;
-
-struct Program {
-  int (*Run)();
-  const char* File;
-};
-constexpr Program Programs[] = {{RunAutoEdit, "Input.dat"}, {RunResultView, "Results.sim"}};
 
 // "" where the program goes on with the empty text.
 struct LoadCase {

@@ -7,11 +7,13 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "autoedit/autoedit.h"
 #include "memo/fileio.h"
 #include "memo/state.h"
 #include "platform/fake_terminal.h"
 #include "platform/keyboard.h"
 #include "platform/window.h"
+#include "resultview/resultview.h"
 #include "shell/shell.h"
 
 namespace {
@@ -77,6 +79,14 @@ std::string AttrsNotIn(const Cell* cells, uint8_t cols, uint8_t row, uint8_t fro
 }
 
 }  // namespace
+
+const Program Programs[2] = {
+    {RunAutoEdit, "Input.dat", "F1 Help   F2 Save   ESC Quit", 53,
+     "Returning to Auto Simulation . . .", "Input.dat is too large for Vardex ",
+     "Use a DOS text editor"},
+    {RunResultView, "Results.sim", "F1 Help   ESC Quit", 63, "Returning to Main Menu . . .",
+     "Results.sim is too large for Vardex.", "Use a text editor to view it."},
+};
 
 std::string Snapshot::Row(uint8_t row, uint8_t from, uint8_t to) const {
   return RowOf(Cells.data(), static_cast<uint8_t>(Cells.size() / ScreenRows()), row, from, to);

@@ -63,6 +63,17 @@ class ProgramTest : public ::testing::Test {
   uint8_t Mode = VideoColor80;
 };
 
+// Each program as the tests drive it, with what its shell profile shows.
+struct Program {
+  int (*Run)();
+  const char* File;                         // its data file
+  std::string_view Legend;                  // the key legend, which ends in column 80
+  uint8_t LegendCol;                        // the legend's first column
+  std::string_view Closing;                 // the message at the normal end
+  std::string_view TooLarge, TooLargeHint;  // the two lines for a file that does not fit
+};
+extern const Program Programs[2];
+
 // Every cell, character and attribute, the same in both.
 bool SameCells(const Snapshot& a, const Snapshot& b);
 

@@ -1,5 +1,6 @@
-// The results viewer on the fake screen: its legend, read-only viewing, the
-// keys that end it without writing, its help window and its load messages.
+// The results viewer on the fake screen: read-only viewing, the keys that
+// end it without writing and its help window. Its start screen, closing
+// message and load limit are checked with the editor's in ShellTest.
 #include "resultview/resultview.h"
 
 #include <filesystem>
@@ -10,7 +11,6 @@
 namespace {
 
 constexpr std::string_view Results = "Run 1\r\nHands 1000\r\nNet +12.5\x1A";
-constexpr std::string_view Legend = "F1 Help   ESC Quit";
 constexpr std::string_view Closing = "Returning to Main Menu . . .";
 
 class ResultViewTest : public ProgramTest {
@@ -21,23 +21,6 @@ class ResultViewTest : public ProgramTest {
     return n;
   }
 };
-
-TEST_F(ResultViewTest, ShowsItsLegendAndEndsWithItsMessage) {
-  WriteFile("Results.sim", Results);
-  Type({"<Esc>"});
-  EXPECT_EQ(RunResultView(), 0);
-  const Snapshot& s = Before(0);
-  EXPECT_EQ(s.Row(1, 63, 80), Legend);
-  EXPECT_EQ(CellsNotIn(s, 1, 63, 80, 0x1E), "");
-  EXPECT_EQ(s.Row(1, 1, 62), std::string(62, ' '));
-  EXPECT_EQ(CellsNotIn(s, 1, 1, 62, 0x1F), "");
-  EXPECT_EQ(CellsNotIn(s, 2, 1, 80, 0x2F), "");
-  EXPECT_EQ(s.Row(4, 1, 11), "Hands 1000 ");
-  EXPECT_EQ(CellsNotIn(s, 4, 1, 80, 0x1B), "");
-  EXPECT_EQ(Row(1, 1, 62), std::string(Closing) + std::string(62 - Closing.size(), ' '));
-  EXPECT_EQ(Row(1, 63, 80), Legend);
-  EXPECT_EQ(CursorCol(), Closing.size() + 2);
-}
 
 TEST_F(ResultViewTest, EditingKeysChangeNothingAndSaveKeysWriteNothing) {
   WriteFile("Results.sim", Results);
@@ -93,17 +76,6 @@ TEST_F(ResultViewTest, HelpWindowIsTheSmallOne) {
   EXPECT_EQ(help.At(4, 44).Ch, viewer.At(4, 44).Ch);
   EXPECT_TRUE(SameCells(Before(3), viewer));
   EXPECT_EQ(Before(3).CursorRow, viewer.CursorRow);
-}
-
-TEST_F(ResultViewTest, TooLargeFileGivesTheViewersMessages) {
-  WriteFile("Results.sim", std::string(65519, 'r'));
-  Type({"<Esc>"});
-  EXPECT_EQ(RunResultView(), 1);
-  const Snapshot& s = Before(0);
-  EXPECT_EQ(s.Row(12, 27, 63), "Results.sim is too large for Vardex. ");
-  EXPECT_EQ(s.Row(13, 27, 56), "Use a text editor to view it. ");
-  EXPECT_EQ(CellsNotIn(s, 13, 27, 55, 0x1B), "");
-  EXPECT_EQ(BatchesLeft(), 0u);
 }
 
 }  // namespace
