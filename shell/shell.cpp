@@ -15,16 +15,22 @@
 #include "shell/help.h"
 #include "shell/rescue.h"
 
-const ColorPair ColorTable[ColorCount] = {
+ShellState Shell{};
+
+namespace {
+
+// Elements of the colour table, each with a colour and a monochrome value.
+enum ColorElement : uint8_t { ColorStatus, ColorMessage, ColorText, ColorCtrl, ColorCount };
+struct ColorPair {
+  Attr Color;
+  Attr Mono;
+};
+constexpr ColorPair ColorTable[ColorCount] = {
     {0x2F, 0x70},  // ColorStatus: bright white on green / black on light grey
     {0x1F, 0x0F},  // ColorMessage: bright white on blue / bright white on black
     {0x1B, 0x07},  // ColorText: light cyan on blue / light grey on black
     {0x1C, 0x0F},  // ColorCtrl: light red on blue / bright white on black
 };
-
-ShellState Shell{};
-
-namespace {
 
 // Text colours of the legend (yellow on blue, 0x1E, on every screen) and of
 // the load failures (light cyan on blue, 0x1B).
@@ -49,6 +55,16 @@ constexpr uint8_t KeyboardOnly[1] = {0};
 // character set folds to Y or N.
 uint8_t UpCase(uint8_t c) {
   return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c;
+}
+
+// The attribute of an element on this screen.
+Attr ColorOf(ColorElement e) {
+  return Shell.MonoScreen ? ColorTable[e].Mono : ColorTable[e].Color;
+}
+
+// Reads and drops every key already waiting.
+void DiscardTypeAhead() {
+  while (KeyPressed()) ReadKeyWord();
 }
 
 // The message for a fatal load result, or empty when the program goes on.
@@ -162,6 +178,17 @@ bool SaveIfAble() {
   return !Shell.SaveFailed;
 }
 
+// Asks on the message row until Y or N (either case) is typed.
+bool AskYesNo(std::string_view question) {
+  ShowBarMessage(question);
+  uint8_t answer;
+  do {
+    answer = UpCase(KeyChar(ReadKeyWord()));
+  } while (answer != 'Y' && answer != 'N');
+  DrawKeyBar();
+  return answer == 'Y';
+}
+
 // Whether a quit command really ends the program.
 bool ConfirmQuit() {
   DiscardTypeAhead();
@@ -182,14 +209,6 @@ void ResetShell() {
   Shell = ShellState{};
 }
 
-Attr ColorOf(ColorElement e) {
-  return Shell.MonoScreen ? ColorTable[e].Mono : ColorTable[e].Color;
-}
-
-void DiscardTypeAhead() {
-  while (KeyPressed()) ReadKeyWord();
-}
-
 void DrawKeyBar() {
   FastWrite(std::string(ScreenCols(), ' '), MemoErrorRow, 1, MemoErrorAttr);
   TextBackground(Blue);
@@ -202,16 +221,6 @@ void ShowBarMessage(std::string_view text) {
   DrawKeyBar();
   FastWrite(text, MemoErrorRow, 1, MemoErrorAttr);
   GotoXY(static_cast<uint8_t>(text.size() + 2), MemoErrorRow);
-}
-
-bool AskYesNo(std::string_view question) {
-  ShowBarMessage(question);
-  uint8_t answer;
-  do {
-    answer = UpCase(KeyChar(ReadKeyWord()));
-  } while (answer != 'Y' && answer != 'N');
-  DrawKeyBar();
-  return answer == 'Y';
 }
 
 int RunShell(const ShellProfile& profile) {

@@ -31,7 +31,7 @@ struct ShellProfile {
 
 // The running program, one record for the whole run.
 struct ShellState {
-  const ShellProfile* Profile;  // set by StartShell
+  const ShellProfile* Profile;  // set at start-up by RunShell
   MemoState Edit;               // the editor over the data file's text
   bool MonoScreen;              // the colour table's monochrome column applies
   bool EditorReady;             // Edit is set up and on the screen
@@ -44,29 +44,12 @@ extern ShellState Shell;
 // Puts the record back to its start value: no profile, no editor.
 void ResetShell();
 
-// Elements of the colour table, each with a colour and a monochrome value.
-enum ColorElement : uint8_t { ColorStatus, ColorMessage, ColorText, ColorCtrl, ColorCount };
-struct ColorPair {
-  Attr Color;
-  Attr Mono;
-};
-extern const ColorPair ColorTable[ColorCount];
-
-// The attribute of an element on this screen.
-Attr ColorOf(ColorElement e);
-
-// Reads and drops every key already waiting.
-void DiscardTypeAhead();
-
 // Blanks the message row and writes the profile's legend in 0x1E.
 void DrawKeyBar();
 
 // The key legend, then text from column 1 in MemoErrorAttr; the cursor ends
 // one blank column after the text.
 void ShowBarMessage(std::string_view text);
-
-// Asks on the message row until Y or N (either case) is typed.
-bool AskYesNo(std::string_view question);
 
 // The whole program after the terminal and the memo start-up: start-up and
 // loading, the editing loop with the profile's save, quit question and help,
