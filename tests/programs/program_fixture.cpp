@@ -7,7 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "memo/fileio.h"
+#include "tests/filefaults/file_faults.h"
 #include "memo/state.h"
 #include "platform/fake_terminal.h"
 #include "platform/keyboard.h"
