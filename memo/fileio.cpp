@@ -1,100 +1,68 @@
-// The thin file layer: POSIX calls, each step able to fail on demand.
+// The system's file calls behind the replaceable table, and the loops that
+// move whole blocks through it.
 #include "memo/fileio.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <sys/file.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
-struct Fault {
-  unsigned Nth;    // the call that fails, 1-based; 0 for none
-  int Err;         // errno it fails with; 0 gives a short Read or Write
-  unsigned Calls;  // calls of the step since the fault was set
-};
-
-Fault faults[static_cast<size_t>(FileStep::Count)];
-unsigned openFiles = 0;
-
-// True when this call of the step is the one set to fail.
-bool Inject(FileStep step) {
-  Fault& f = faults[static_cast<size_t>(step)];
-  if (f.Nth == 0 || ++f.Calls != f.Nth) return false;
-  errno = f.Err != 0 ? f.Err : EIO;
-  return true;
+int SysOpen(int dir, const char* path, int flags, mode_t mode) {
+  return openat(dir, path, flags, mode);
 }
-
-bool InjectShort(FileStep step, size_t& n) {
-  const int err = faults[static_cast<size_t>(step)].Err;
-  if (!Inject(step)) return false;
-  if (err != 0) return true;
-  n /= 2;
-  return false;
+int SysStatus(int fd, struct stat* st) {
+  return fstat(fd, st);
+}
+int SysStatusAt(int dir, const char* path, struct stat* st, int flags) {
+  return fstatat(dir, path, st, flags);
+}
+int SysAllocate(int fd, off_t length) {
+  return fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length);
+}
+int SysLock(int fd) {
+  return flock(fd, LOCK_EX | LOCK_NB);
+}
+int SysRename(int fromDir, const char* from, int toDir, const char* to, bool replace) {
+  if (replace) return renameat(fromDir, from, toDir, to);
+  return renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE);
+}
+int SysLink(int fromDir, const char* from, int toDir, const char* to) {
+  return linkat(fromDir, from, toDir, to, 0);
+}
+int SysRemove(int dir, const char* path) {
+  return unlinkat(dir, path, 0);
+}
+ssize_t SysReadDirectory(int dir, void* buf, size_t n) {
+  return syscall(SYS_getdents64, dir, buf, n);
 }
 
 }  // namespace
 
-void FailFileStep(FileStep step, unsigned nth, int err) {
-  faults[static_cast<size_t>(step)] = Fault{nth, err, 0};
-}
+const FileOperations SystemFileOps = {
+    SysOpen,     SysStatus, SysStatusAt, read,      write,    fsync,
+    SysAllocate, ftruncate, lseek,       fchown,    fchmod,   SysLock,
+    close,       SysRename, SysLink,     SysRemove, readlink, SysReadDirectory,
+};
 
-void ResetFileFaults() {
-  for (Fault& f : faults) f = Fault{0, 0, 0};
-}
+FileOperations FileOps = SystemFileOps;
 
-unsigned OpenFileCount() {
-  return openFiles;
-}
-
-int FileOpenRead(const char* path) {
-  if (Inject(FileStep::Open)) return -1;
-  const int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    close(fd);
-    errno = EISDIR;
-    return -1;
-  }
-  ++openFiles;
+int FileOpenAt(int dir, const char* path, int flags, mode_t mode) {
+  int fd;
+  do {
+    fd = FileOps.Open(dir, path, flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
   return fd;
-}
-
-int FileOpenDirectory(const char* path) {
-  if (Inject(FileStep::Open)) return -1;
-  const int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) ++openFiles;
-  return fd;
-}
-
-int FileCreateExclusive(const char* path, mode_t mode) {
-  if (Inject(FileStep::Create)) return -1;
-  const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-  if (fd >= 0) ++openFiles;
-  return fd;
-}
-
-bool FileSetMode(int fd, mode_t mode) {
-  return fchmod(fd, mode) == 0;
-}
-
-bool FileSize(int fd, int64_t& size) {
-  if (Inject(FileStep::Size)) return false;
-  struct stat st;
-  if (fstat(fd, &st) != 0) return false;
-  size = st.st_size;
-  return true;
 }
 
 ssize_t FileRead(int fd, void* buf, size_t n) {
-  if (InjectShort(FileStep::Read, n)) return -1;
   size_t done = 0;
   while (done < n) {
-    const ssize_t got = read(fd, static_cast<char*>(buf) + done, n - done);
+    const ssize_t got = FileOps.Read(fd, static_cast<char*>(buf) + done, n - done);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return done == 0 ? -1 : static_cast<ssize_t>(done);
     if (got == 0) break;
@@ -104,10 +72,9 @@ ssize_t FileRead(int fd, void* buf, size_t n) {
 }
 
 ssize_t FileWrite(int fd, const void* buf, size_t n) {
-  if (InjectShort(FileStep::Write, n)) return -1;
   size_t done = 0;
   while (done < n) {
-    const ssize_t put = write(fd, static_cast<const char*>(buf) + done, n - done);
+    const ssize_t put = FileOps.Write(fd, static_cast<const char*>(buf) + done, n - done);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return done == 0 ? -1 : static_cast<ssize_t>(done);
     done += static_cast<size_t>(put);
@@ -115,63 +82,7 @@ ssize_t FileWrite(int fd, const void* buf, size_t n) {
   return static_cast<ssize_t>(done);
 }
 
-bool FileSync(int fd) {
-  if (Inject(FileStep::Sync)) return false;
-  return fsync(fd) == 0;
-}
-
 bool FileClose(int fd) {
-  // The descriptor is released even when the close is made to fail.
-  const bool failed = Inject(FileStep::Close);
-  const int saved = errno;
-  const bool closed = close(fd) == 0;
-  --openFiles;
-  if (failed) errno = saved;
-  return closed && !failed;
-}
-
-bool FileRename(const char* from, const char* to) {
-  if (Inject(FileStep::Rename)) return false;
-  return rename(from, to) == 0;
-}
-
-bool FileRemove(const char* path) {
-  if (Inject(FileStep::Remove)) return false;
-  return unlink(path) == 0;
-}
-
-int FileStatus(const char* path, mode_t& mode) {
-  struct stat st;
-  if (stat(path, &st) != 0) return errno;
-  mode = st.st_mode;
-  return 0;
-}
-
-bool FileWritable(const char* path) {
-  return access(path, W_OK) == 0;
-}
-
-bool FileResolveLinks(const char* path, char* out, size_t outSize) {
-  const size_t len = strlen(path);
-  if (len >= outSize) return false;
-  memcpy(out, path, len + 1);
-  char target[4096];
-  // Follows a chain of links the way the system does, up to its usual depth.
-  for (int depth = 0; depth < 40; ++depth) {
-    const ssize_t n = readlink(out, target, sizeof target - 1);
-    if (n < 0) return errno == EINVAL || errno == ENOENT;  // not a link, or nothing there
-    target[n] = '\0';
-    if (target[0] == '/') {
-      if (static_cast<size_t>(n) >= outSize) return false;
-      memcpy(out, target, static_cast<size_t>(n) + 1);
-      continue;
-    }
-    // A relative target is taken from the link's own directory.
-    char* slash = strrchr(out, '/');
-    const size_t dirLen = slash == nullptr ? 0 : static_cast<size_t>(slash - out) + 1;
-    if (dirLen + static_cast<size_t>(n) >= outSize) return false;
-    memcpy(out + dirLen, target, static_cast<size_t>(n) + 1);
-  }
-  errno = ELOOP;
-  return false;
+  // EINTR still releases the descriptor on Linux: never close twice.
+  return FileOps.Close(fd) == 0 || errno == EINTR;
 }

@@ -1,39 +1,46 @@
-// The thin file layer under loading and saving. Every call goes through this
-// table so tests can make any step fail.
+// The thin file layer under loading and saving: every system call they make
+// goes through one table, which tests replace to make any step fail.
 #pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <sys/types.h>
 
-// The steps, for fault injection.
-enum class FileStep : uint8_t { Open, Size, Read, Create, Write, Sync, Close, Rename, Remove, Count };
+// The calls, each as the system gives it: a result of -1 with errno set on
+// failure. Directory arguments take AT_FDCWD for the current directory.
+struct FileOperations {
+  int (*Open)(int dir, const char* path, int flags, mode_t mode);  // openat
+  int (*Status)(int fd, struct stat* st);                          // fstat
+  int (*StatusAt)(int dir, const char* path, struct stat* st, int flags);
+  ssize_t (*Read)(int fd, void* buf, size_t n);
+  ssize_t (*Write)(int fd, const void* buf, size_t n);
+  int (*Sync)(int fd);
+  int (*Allocate)(int fd, off_t length);  // reserve blocks, size unchanged
+  int (*Truncate)(int fd, off_t length);
+  off_t (*Seek)(int fd, off_t offset, int whence);
+  int (*Owner)(int fd, uid_t uid, gid_t gid);
+  int (*Mode)(int fd, mode_t mode);
+  int (*Lock)(int fd);  // exclusive advisory lock, without waiting
+  int (*Close)(int fd);
+  int (*Rename)(int fromDir, const char* from, int toDir, const char* to, bool replace);
+  int (*Link)(int fromDir, const char* from, int toDir, const char* to);
+  int (*Remove)(int dir, const char* path);
+  ssize_t (*ReadLink)(const char* path, char* buf, size_t n);
+  ssize_t (*ReadDirectory)(int dir, void* buf, size_t n);  // getdents64
+};
 
-// Makes the nth call (1-based) of a step fail with errno err; 0 clears it.
-// A failing Read or Write delivers half of what was asked (a short transfer)
-// when err is 0; the other steps then fail with EIO. Read and Write move the
-// whole count unless the file ends or an error stops them.
-void FailFileStep(FileStep step, unsigned nth, int err);
-void ResetFileFaults();
-unsigned OpenFileCount();  // files opened through this layer and not yet closed
+// The system's own calls.
+extern const FileOperations SystemFileOps;
+// What loading and saving call; SystemFileOps unless a test replaced entries.
+extern FileOperations FileOps;
 
-int FileOpenRead(const char* path);               // -1 and errno on failure
-int FileCreateExclusive(const char* path, mode_t mode);
-bool FileSize(int fd, int64_t& size);
+// Opens with EINTR retried; -1 and errno on failure.
+int FileOpenAt(int dir, const char* path, int flags, mode_t mode = 0);
+// Moves the whole count unless the file ends or an error stops them; what
+// was moved, or -1 when nothing was and an error came.
 ssize_t FileRead(int fd, void* buf, size_t n);
 ssize_t FileWrite(int fd, const void* buf, size_t n);
-bool FileSync(int fd);
+// False when the close failed; the descriptor is released either way.
 bool FileClose(int fd);
-bool FileRename(const char* from, const char* to);
-bool FileRemove(const char* path);
-
-// Opens a directory, to sync its entries; an Open step like FileOpenRead.
-int FileOpenDirectory(const char* path);
-// Not fault points: setting a file's permission bits, a status look-up,
-// the write-permission test and the resolving of symbolic links.
-bool FileSetMode(int fd, mode_t mode);
-int FileStatus(const char* path, mode_t& mode);  // 0, or the errno of stat
-bool FileWritable(const char* path);
-// Follows symbolic links from path to the name of what they finally point
-// to (which need not exist); false when it does not fit or loops.
-bool FileResolveLinks(const char* path, char* out, size_t outSize);

@@ -1,29 +1,19 @@
-// Loading a file into a text buffer and saving a text beside a backup.
+// Loading a file into a text buffer; names, backups and what a name leads to.
 #include "memo/files.h"
 
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 
 #include "memo/fileio.h"
+#include "memo/filename.h"
+
+MemoDiskFile MemoFileOnDisk;
 
 namespace {
-
-constexpr size_t PathSize = PATH_MAX;
-constexpr unsigned TempTries = 100;
-
-// Copies a name into a C string; false when it does not fit or holds a NUL.
-bool CopyName(std::string_view name, char* out, size_t outSize) {
-  if (name.empty() || name.size() >= outSize || memchr(name.data(), 0, name.size()) != nullptr) {
-    return false;
-  }
-  memcpy(out, name.data(), name.size());
-  out[name.size()] = '\0';
-  return true;
-}
 
 // The directory part of path ("." when there is none), into out.
 void DirectoryOf(const char* path, char* out, size_t outSize) {
@@ -37,43 +27,151 @@ void DirectoryOf(const char* path, char* out, size_t outSize) {
   }
 }
 
-// An open that failed with err names a missing directory: a part of the
-// path is not a directory, or the file's own directory does not exist.
-bool DirectoryMissing(const char* path, int err) {
-  if (err == ENOTDIR) return true;
-  if (err != ENOENT) return false;
+bool DirectoryExists(const char* path) {
   char dir[PathSize];
   DirectoryOf(path, dir, sizeof dir);
-  mode_t mode = 0;
-  return FileStatus(dir, mode) != 0;
+  struct stat st;
+  return FileOps.StatusAt(AT_FDCWD, dir, &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Creates a new file beside target, named after it, with the given mode.
-int CreateTemporary(const char* target, mode_t mode, char* tmp, size_t tmpSize) {
-  for (unsigned n = 0; n < TempTries; ++n) {
-    if (snprintf(tmp, tmpSize, "%s~%02u", target, n) >= static_cast<int>(tmpSize)) return -1;
-    const int fd = FileCreateExclusive(tmp, mode);
-    if (fd >= 0 || errno != EEXIST) return fd;
+// The rule the kernel applies where it protects links: in a directory
+// everyone may write to but only owners may delete from, a link is trusted
+// only when it is ours or the directory owner's.
+bool MayFollow(const char* path, const struct stat& link) {
+  char dir[PathSize];
+  DirectoryOf(path, dir, sizeof dir);
+  struct stat st;
+  if (FileOps.StatusAt(AT_FDCWD, dir, &st, 0) != 0) return false;
+  const bool shared = (st.st_mode & S_ISVTX) != 0 && (st.st_mode & S_IWOTH) != 0;
+  return !shared || link.st_uid == geteuid() || link.st_uid == st.st_uid;
+}
+
+// An open for reading of the regular file Locate found, checked to be it.
+int OpenFound(const char* path, const struct stat& found) {
+  const int fd = FileOpenAt(AT_FDCWD, path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (FileOps.Status(fd, &st) != 0) {
+    const int err = errno;
+    FileClose(fd);
+    errno = err;
+    return -1;
   }
-  return -1;
+  if (st.st_dev != found.st_dev || st.st_ino != found.st_ino || !S_ISREG(st.st_mode)) {
+    FileClose(fd);
+    errno = EAGAIN;  // replaced between the look-up and the open
+    return -1;
+  }
+  return fd;
 }
 
-void SyncDirectoryOf(const char* path) {
-  char dir[PathSize];
-  DirectoryOf(path, dir, sizeof dir);
-  const int fd = FileOpenDirectory(dir);
-  if (fd < 0) return;
-  FileSync(fd);
-  FileClose(fd);
+// The load result of a failed open or look-up: the empty text only for
+// what is simply not there or not ours to read.
+uint8_t OpenFailure(const char* path, int err) {
+  if (err == ENOTDIR || (err == ENOENT && !DirectoryExists(path))) return LoadPathNotFound;
+  if (err == ENOENT || err == EACCES || err == EPERM) return LoadNoFile;
+  return LoadReadError;
 }
 
-// Gives the failure code after removing the unfinished temporary.
-uint8_t Abandon(const char* tmp, uint8_t code) {
-  FileRemove(tmp);
-  return code;
+uint8_t ReadWhole(int fd, uint8_t* buffer, uint16_t bufSize, int32_t& fileSize) {
+  struct stat st;
+  if (FileOps.Status(fd, &st) != 0) {
+    FileClose(fd);
+    return LoadReadError;
+  }
+  fileSize = st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
+  const int32_t limit = static_cast<int32_t>(bufSize) - 3;
+  const bool tooLarge = fileSize > limit;
+  if (tooLarge && (!MemoLoadPartial || limit < 0)) {
+    FileClose(fd);
+    return LoadTooLarge;
+  }
+  const int32_t count = tooLarge ? limit : fileSize;
+  uint8_t result;
+  const ssize_t got = count == 0 ? 0 : FileRead(fd, buffer, static_cast<size_t>(count));
+  if (got != count) {
+    FileClose(fd);
+    result = LoadReadError;
+  } else if (!FileClose(fd)) {
+    result = CloseError;
+  } else {
+    result = tooLarge ? LoadCutToFit : LoadOk;
+  }
+  buffer[count] = EndOfText;
+  return result;
 }
 
 }  // namespace
+
+bool CopyName(std::string_view name, char* out, size_t outSize) {
+  if (name.empty() || name.size() >= outSize || memchr(name.data(), 0, name.size()) != nullptr) {
+    return false;
+  }
+  memcpy(out, name.data(), name.size());
+  out[name.size()] = '\0';
+  return true;
+}
+
+bool OpenPlace(const char* path, NamePlace& place) {
+  place.Dir = -1;
+  char dir[PathSize];
+  DirectoryOf(path, dir, sizeof dir);
+  const char* slash = strrchr(path, '/');
+  const char* base = slash == nullptr ? path : slash + 1;
+  if (base[0] == '\0' || strlen(base) >= sizeof place.Base) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  strcpy(place.Base, base);
+  place.Dir = FileOpenAt(AT_FDCWD, dir, O_RDONLY | O_DIRECTORY);
+  return place.Dir >= 0;
+}
+
+Located Locate(const char* path) {
+  Located l{};
+  struct stat link;
+  if (FileOps.StatusAt(AT_FDCWD, path, &link, AT_SYMLINK_NOFOLLOW) != 0) {
+    l.Err = errno;
+    l.Kind = errno == ENOENT ? Found::Nothing : Found::Failed;
+    return l;
+  }
+  l.Link = S_ISLNK(link.st_mode);
+  if (l.Link && !MayFollow(path, link)) {
+    l.Kind = Found::Refused;
+    return l;
+  }
+  if (FileOps.StatusAt(AT_FDCWD, path, &l.St, 0) != 0) {
+    l.Err = errno;
+    l.Kind = errno == ENOENT ? Found::Dangling : Found::Failed;
+    return l;
+  }
+  l.Kind = S_ISREG(l.St.st_mode) ? Found::File : Found::Other;
+  return l;
+}
+
+bool MovedOnDisk(const char* path, const Located& now) {
+  const MemoDiskFile& was = MemoFileOnDisk;
+  if (strcmp(was.Name, path) != 0) return false;
+  const bool exists = now.Kind == Found::File || now.Kind == Found::Other;
+  if (!exists) return false;  // gone: a new file takes its place
+  return !was.Exists || now.St.st_dev != was.Device || now.St.st_ino != was.Inode;
+}
+
+void RememberOnDisk(const char* path, const Located& now) {
+  MemoDiskFile& d = MemoFileOnDisk;
+  snprintf(d.Name, sizeof d.Name, "%s", path);
+  d.Exists = now.Kind == Found::File || now.Kind == Found::Other;
+  const struct stat& st = now.St;
+  d.Device = d.Exists ? st.st_dev : 0;
+  d.Inode = d.Exists ? st.st_ino : 0;
+  d.Size = d.Exists ? st.st_size : 0;
+  d.ModifiedSec = d.Exists ? st.st_mtim.tv_sec : 0;
+  d.ModifiedNsec = d.Exists ? st.st_mtim.tv_nsec : 0;
+}
+
+void MemoForgetDiskFile() {
+  MemoFileOnDisk = MemoDiskFile{};
+}
 
 void BackupName(std::string_view fileName, char* out, size_t outSize) {
   if (outSize == 0) return;
@@ -96,84 +194,21 @@ uint8_t MemoLoadFile(uint8_t* buffer, uint16_t bufSize, std::string_view fileNam
   char path[PathSize];
   if (!CopyName(fileName, path, sizeof path)) return LoadNoFile;
 
+  const Located found = Locate(path);
+  RememberOnDisk(path, found);
+  switch (found.Kind) {
+    case Found::Nothing:
+    case Found::Dangling:
+    case Found::Failed:
+      return OpenFailure(path, found.Err);
+    case Found::Refused:
+    case Found::Other:  // never opened: a FIFO or device could block or act
+      return LoadNoFile;
+    case Found::File:
+      break;
+  }
   // Read only: a file we may read but not write is still shown.
-  const int fd = FileOpenRead(path);
-  if (fd < 0) return DirectoryMissing(path, errno) ? LoadPathNotFound : LoadNoFile;
-
-  int64_t size = 0;
-  if (!FileSize(fd, size)) {
-    FileClose(fd);
-    return LoadReadError;
-  }
-  fileSize = size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size);
-  const int32_t limit = static_cast<int32_t>(bufSize) - 3;
-  const bool tooLarge = fileSize > limit;
-  if (tooLarge && (!MemoLoadPartial || limit < 0)) {
-    FileClose(fd);
-    return LoadTooLarge;
-  }
-  const int32_t count = tooLarge ? limit : fileSize;
-
-  uint8_t result;
-  const ssize_t got = count == 0 ? 0 : FileRead(fd, buffer, static_cast<size_t>(count));
-  if (got != count) {
-    FileClose(fd);
-    result = LoadReadError;
-  } else if (!FileClose(fd)) {
-    result = CloseError;
-  } else {
-    result = tooLarge ? LoadCutToFit : LoadOk;
-  }
-  buffer[count] = EndOfText;
-  return result;
-}
-
-// The new text goes to a temporary file beside the old one and is synced
-// before any name changes, so every failure leaves the old file whole under
-// its own name. A link is saved through to the file it points to.
-uint8_t MemoSaveFile(MemoState& state, std::string_view fileName, bool makeBackup) {
-  char path[PathSize], target[PathSize], tmp[PathSize + 8], backup[PathSize + 8];
-  if (!CopyName(fileName, path, sizeof path)) return SaveCreateError;
-  if (!FileResolveLinks(path, target, sizeof target)) return SaveCreateError;
-
-  mode_t mode = 0;
-  const int err = FileStatus(target, mode);
-  const bool exists = err == 0;
-  if (!exists && err != ENOENT) return SaveCreateError;
-  if (exists && (S_ISDIR(mode) || !FileWritable(target))) return SaveCreateError;
-
-  // A new file gets 0666 less the umask; a replaced one keeps its bits.
-  const int fd = CreateTemporary(target, exists ? 0600 : 0666, tmp, sizeof tmp);
-  if (fd < 0) return SaveCreateError;
-  if (exists && !FileSetMode(fd, mode & 07777)) {
-    FileClose(fd);
-    return Abandon(tmp, SaveCreateError);
-  }
-  const ssize_t written = FileWrite(fd, state.Buffer, state.EofPos);
-  if (written != static_cast<ssize_t>(state.EofPos)) {
-    FileClose(fd);
-    return Abandon(tmp, SaveWriteError);
-  }
-  if (!FileSync(fd)) {
-    FileClose(fd);
-    return Abandon(tmp, CloseError);
-  }
-  if (!FileClose(fd)) return Abandon(tmp, CloseError);
-
-  // Failing to make the backup loses only the backup: the save goes on.
-  bool backedUp = false;
-  if (makeBackup && exists) {
-    BackupName(target, backup, sizeof backup);
-    mode_t backupMode = 0;
-    if (backup[0] != '\0' && FileStatus(backup, backupMode) == 0) FileRemove(backup);
-    backedUp = backup[0] != '\0' && FileRename(target, backup);
-  }
-  if (!FileRename(tmp, target)) {
-    if (backedUp) FileRename(backup, target);
-    return Abandon(tmp, SaveCreateError);
-  }
-  // The new name is in place; syncing the directory only makes it durable.
-  SyncDirectoryOf(target);
-  state.Modified = false;
-  return LoadOk;
+  const int fd = OpenFound(path, found.St);
+  if (fd < 0) return OpenFailure(path, errno);
+  return ReadWhole(fd, buffer, bufSize, fileSize);
 }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "memo/files.h"
 #include "memo/keys.h"
 
 namespace {
@@ -45,6 +46,7 @@ void MemoResetSettings() {
   MemoErrorRow = 1;
   MemoErrorAttr = 0x0F;
   ResetMemoKeyTable();
+  MemoForgetDiskFile();
 }
 
 uint32_t CountLineEnds(const uint8_t* bytes, uint32_t n) {

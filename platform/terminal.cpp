@@ -65,7 +65,7 @@ TerminalState Term;
 // writes a byte to the wake pipe, so a wait that began just before the
 // signal still returns.
 struct SignalFlags {
-  volatile sig_atomic_t Terminate;  // SIGHUP, SIGTERM, SIGINT or SIGQUIT; 0 for none
+  volatile sig_atomic_t Terminate;  // the first terminating signal; 0 for none
   volatile sig_atomic_t Stop;       // SIGTSTP
   volatile sig_atomic_t Continue;   // SIGCONT
   volatile sig_atomic_t Resize;     // SIGWINCH, or a size check due
@@ -81,10 +81,13 @@ void Fail(const char* what, const char* term) {
   }
 }
 
+void HangUp();
+
 void WriteAll(const char* s, size_t n) {
   while (n > 0) {
     ssize_t w = write(Term.OutFd, s, n);
     if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && errno == EPIPE) HangUp();  // nobody reads the output any more
     if (w <= 0) return;
     s += w;
     n -= static_cast<size_t>(w);
@@ -534,8 +537,16 @@ void PrepareRestore(int rows) {
   if (const char* cup = Capability("cup")) AppendRestore(tiparm(cup, rows - 1, 0));
 }
 
-constexpr int FatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-constexpr int TerminatingSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
+// A program error: the terminal is restored and nothing more is trusted.
+constexpr int FatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSYS};
+// Every other signal that ends a process by default (and the real-time
+// ones): the text is rescued first.
+constexpr int TerminatingSignals[] = {SIGHUP,  SIGTERM,   SIGINT,    SIGQUIT, SIGUSR1,
+                                      SIGUSR2, SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU,
+                                      SIGPWR,  SIGSTKFLT, SIGPOLL};
+// A write then fails with its own error instead: EPIPE, or EFBIG over the
+// file-size limit, which the save reports.
+constexpr int IgnoredSignals[] = {SIGPIPE, SIGXFSZ};
 
 void OnFatalSignal(int sig) {
   if (Term.Active && !Term.HungUp) {
@@ -645,6 +656,8 @@ bool TerminalStart() {
     std::atexit(AtExit);
     for (int sig : FatalSignals) signal(sig, OnFatalSignal);
     for (int sig : TerminatingSignals) Catch(sig, OnTerminateSignal);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Catch(sig, OnTerminateSignal);
+    for (int sig : IgnoredSignals) signal(sig, SIG_IGN);
     Catch(SIGTSTP, OnStopSignal);
     Catch(SIGCONT, OnContinueSignal);
     Catch(SIGWINCH, OnResizeSignal);

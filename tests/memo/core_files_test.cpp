@@ -1,85 +1,10 @@
-// Loading and saving files: result codes, the saved format, backups, links,
+// Loading and saving files: result codes, the saved format, backups,
 // permissions, and every failing step of the file layer.
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <set>
 
-#include "memo/files.h"
-#include "tests/memo/test_support.h"
+#include "tests/memo/files_fixture.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-void WriteFile(const fs::path& p, std::string_view bytes) {
-  std::ofstream(p, std::ios::binary)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// The file's bytes, or "<none>" when it cannot be read.
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return "<none>";
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class CoreFiles : public MemoTest {
- protected:
-  fs::path Dir;
-
-  void SetUp() override {
-    MemoTest::SetUp();
-    char pattern[] = "/tmp/memo-files-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Dir = pattern;
-    // Open to the unprivileged user the read-only cases run as.
-    fs::permissions(Dir, fs::perms::all);
-  }
-  void TearDown() override {
-    fs::remove_all(Dir);
-    MemoTest::TearDown();
-  }
-
-  std::string P(const char* name) const { return (Dir / name).string(); }
-
-  std::set<std::string> Names() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(Dir)) names.insert(entry.path().filename());
-    return names;
-  }
-
-  uint8_t Load(const std::string& name, std::vector<uint8_t>& buf, int32_t& size) {
-    const uint8_t r = MemoLoadFile(buf.data(), static_cast<uint16_t>(buf.size()), name, size);
-    EXPECT_EQ(OpenFileCount(), 0u);
-    return r;
-  }
-
-  uint8_t Save(MemoText& t, const std::string& name, bool backup) {
-    const uint8_t r = MemoSaveFile(t.State, name, backup);
-    EXPECT_EQ(OpenFileCount(), 0u);
-    return r;
-  }
-};
-
-// Runs f as the unprivileged user when the tests run as root, so that file
-// permissions are really enforced; gives f's result.
-int RunUnprivileged(const std::function<int()>& f) {
-  if (geteuid() != 0) return f();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
-    _exit(f());
-  }
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
 
 TEST_F(CoreFiles, BackupNames) {
   const std::pair<const char*, const char*> cases[] = {
@@ -170,10 +95,12 @@ TEST_F(CoreFiles, LoadFaultsLeaveNoFileOpen) {
     uint8_t Result;
   };
   const Case cases[] = {
-      {FileStep::Open, EACCES, LoadNoFile}, {FileStep::Open, ENOTDIR, LoadPathNotFound},
-      {FileStep::Open, ENOENT, LoadNoFile}, {FileStep::Size, EIO, LoadReadError},
-      {FileStep::Read, EIO, LoadReadError}, {FileStep::Read, 0, LoadReadError},
-      {FileStep::Close, EIO, CloseError},
+      {FileStep::Open, EACCES, LoadNoFile},    {FileStep::Open, ENOTDIR, LoadPathNotFound},
+      {FileStep::Open, ENOENT, LoadNoFile},    {FileStep::Open, EIO, LoadReadError},
+      {FileStep::Open, EMFILE, LoadReadError}, {FileStep::Open, ENOMEM, LoadReadError},
+      {FileStep::Open, EINTR, LoadOk},  // tried again
+      {FileStep::Size, EIO, LoadReadError},    {FileStep::Read, EIO, LoadReadError},
+      {FileStep::Read, 0, LoadReadError},      {FileStep::Close, EIO, CloseError},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.Step) * 1000 + c.Err);
@@ -222,6 +149,7 @@ TEST_F(CoreFiles, SaveWithAndWithoutBackup) {
     SCOPED_TRACE(c.Name);
     fs::remove(P("Input.dat"));
     fs::remove(P("Input.BAK"));
+    MemoForgetDiskFile();  // each case is a file of its own
     if (c.OldFile) WriteFile(P("Input.dat"), "old text");
     if (c.OldBackup) WriteFile(P("Input.BAK"), "older text");
     MemoText t("new");
@@ -232,26 +160,6 @@ TEST_F(CoreFiles, SaveWithAndWithoutBackup) {
     if (c.WantBackup != "<none>") want.insert("Input.BAK");
     EXPECT_EQ(Names(), want);
   }
-}
-
-TEST_F(CoreFiles, SaveThroughASymbolicLink) {
-  fs::create_directory(Dir / "real");
-  WriteFile(Dir / "real" / "data.txt", "old");
-  fs::create_symlink("real/data.txt", Dir / "link.txt");
-  fs::create_symlink("link.txt", Dir / "link2.txt");
-  MemoText t("new");
-  EXPECT_EQ(Save(t, P("link2.txt"), true), LoadOk);
-  EXPECT_TRUE(fs::is_symlink(Dir / "link.txt"));
-  EXPECT_TRUE(fs::is_symlink(Dir / "link2.txt"));
-  EXPECT_EQ(ReadFile(Dir / "real" / "data.txt"), "new\x1A");
-  EXPECT_EQ(ReadFile(Dir / "real" / "data.BAK"), "old");
-  EXPECT_EQ(Names(), (std::set<std::string>{"link.txt", "link2.txt", "real"}));
-
-  // A dangling link creates the file it names.
-  fs::create_symlink("real/fresh.txt", Dir / "fresh.txt");
-  EXPECT_EQ(Save(t, P("fresh.txt"), true), LoadOk);
-  EXPECT_EQ(ReadFile(Dir / "real" / "fresh.txt"), "new\x1A");
-  EXPECT_TRUE(fs::is_symlink(Dir / "fresh.txt"));
 }
 
 TEST_F(CoreFiles, SaveKeepsPermissionBits) {
@@ -304,54 +212,6 @@ TEST_F(CoreFiles, ReadOnlyFileIsShownAndNotOverwritten) {
   EXPECT_EQ(ReadFile(P("Input.dat")), "kept\r\ntext");
   EXPECT_EQ(ReadFile(P("Input.BAK")), "backup");
   EXPECT_EQ(Names(), (std::set<std::string>{"Input.dat", "Input.BAK"}));
-}
-
-// Each step of a save made to fail in turn. The steps run in this order:
-// Create (temporary), Write, Sync, Close, Remove (old backup), Rename (file
-// to backup), Rename (temporary to file), Open, Sync and Close (directory).
-TEST_F(CoreFiles, EveryFailingSaveStepKeepsTheOldFile) {
-  struct Case {
-    FileStep Step;
-    unsigned Nth;
-    int Err;
-    uint8_t Result;
-    std::string File, Backup;  // afterwards
-  };
-  const std::string oldFile = "old\r\ntext", oldBackup = "older", fresh = "new\r\nline\x1A";
-  const Case cases[] = {
-      {FileStep::Create, 1, ENOSPC, SaveCreateError, oldFile, oldBackup},
-      {FileStep::Create, 1, EACCES, SaveCreateError, oldFile, oldBackup},
-      {FileStep::Write, 1, ENOSPC, SaveWriteError, oldFile, oldBackup},
-      {FileStep::Write, 1, EIO, SaveWriteError, oldFile, oldBackup},
-      {FileStep::Write, 1, 0, SaveWriteError, oldFile, oldBackup},
-      {FileStep::Sync, 1, EIO, CloseError, oldFile, oldBackup},
-      {FileStep::Close, 1, EIO, CloseError, oldFile, oldBackup},
-      {FileStep::Remove, 1, EACCES, LoadOk, fresh, oldFile},
-      {FileStep::Rename, 1, EACCES, LoadOk, fresh, "<none>"},
-      {FileStep::Rename, 2, EIO, SaveCreateError, oldFile, "<none>"},
-      {FileStep::Open, 1, EACCES, LoadOk, fresh, oldFile},
-      {FileStep::Sync, 2, EIO, LoadOk, fresh, oldFile},
-      {FileStep::Close, 2, EIO, LoadOk, fresh, oldFile},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(static_cast<int>(c.Step)) + " #" + std::to_string(c.Nth) +
-                 " errno " + std::to_string(c.Err));
-    ResetFileFaults();
-    fs::remove_all(Dir);
-    fs::create_directory(Dir);
-    WriteFile(P("Input.dat"), oldFile);
-    WriteFile(P("Input.BAK"), oldBackup);
-    MemoText t(Lines({"new", "line"}));
-    t.State.Modified = true;
-    FailFileStep(c.Step, c.Nth, c.Err);
-    EXPECT_EQ(Save(t, P("Input.dat"), true), c.Result);
-    EXPECT_EQ(t.State.Modified, c.Result != LoadOk);
-    EXPECT_EQ(ReadFile(P("Input.dat")), c.File);
-    EXPECT_EQ(ReadFile(P("Input.BAK")), c.Backup);
-    std::set<std::string> want = {"Input.dat"};
-    if (c.Backup != "<none>") want.insert("Input.BAK");
-    EXPECT_EQ(Names(), want);  // no temporary left behind
-  }
 }
 
 }  // namespace

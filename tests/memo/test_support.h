@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "memo/fileio.h"
+#include "tests/filefaults/file_faults.h"
 #include "memo/keys.h"
 #include "memo/state.h"
 #include "memo/textstore.h"

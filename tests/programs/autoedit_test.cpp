@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "memo/fileio.h"
+#include "tests/filefaults/file_faults.h"
 #include "platform/window.h"
 #include "program_fixture.h"
 
@@ -240,7 +240,7 @@ TEST_F(AutoEditTest, FailedSaveKeepsTheTextAndQuittingThenEndsWithOne) {
     std::string_view Message;
   };
   const Case cases[] = {
-      {FileStep::Create, "Error creating Input.dat"},
+      {FileStep::Mode, "Error creating Input.dat"},
       {FileStep::Write, "Error writing to Input.dat"},
       {FileStep::Sync, "Error closing Input.dat"},
   };
@@ -272,7 +272,7 @@ TEST_F(AutoEditTest, FailedSaveKeepsTheTextAndQuittingThenEndsWithOne) {
 TEST_F(AutoEditTest, SaveExitThatFailsGoesBackToEditingAndMayBeRetried) {
   WriteFile("Input.dat", ThreeLines);
   Type({"Q<C-F2>", "x", "<Esc>", "n", "<C-F2>", "x"});
-  AtBatch(0, [] { FailFileStep(FileStep::Create, 1, EACCES); });
+  AtBatch(0, [] { FailFileStep(FileStep::Rename, 1, EACCES); });
   EXPECT_EQ(RunAutoEdit(), 0);
   EXPECT_EQ(Before(1).Row(1, 1, 28), "Error creating Input.dat    ");
   EXPECT_EQ(Before(2).Row(3, 1, 6), "QT24HS");

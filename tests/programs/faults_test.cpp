@@ -7,7 +7,7 @@
 #include <string>
 
 #include "autoedit/autoedit.h"
-#include "memo/fileio.h"
+#include "tests/filefaults/file_faults.h"
 #include "program_fixture.h"
 
 namespace {
@@ -17,8 +17,10 @@ const std::string Older = "older backup";
 const std::string Edited = "QT24HS\r\n935HS\r\n846HS\x1A";
 
 std::string StepName(FileStep step) {
-  constexpr const char* Names[] = {"Open", "Size",  "Read",   "Create", "Write",
-                                   "Sync", "Close", "Rename", "Remove"};
+  constexpr const char* Names[] = {"Open",  "Create", "Size",     "Read",  "Write",
+                                   "Sync",  "Allocate", "Truncate", "Owner", "Mode",
+                                   "Lock",  "Close",  "Rename",   "Link",  "Remove"};
+  static_assert(std::size(Names) == static_cast<size_t>(FileStep::Count));
   return Names[static_cast<int>(step)];
 }
 
@@ -42,6 +44,8 @@ TEST_F(FaultsTest, EveryFailingLoadStep) {
       {FileStep::Open, EACCES, ""},
       {FileStep::Open, ENOENT, ""},
       {FileStep::Open, ENOTDIR, "% is an invalid pathname"},
+      {FileStep::Open, EIO, "Error reading %        "},
+      {FileStep::Open, EMFILE, "Error reading %        "},
       {FileStep::Size, EIO, "Error reading %        "},
       {FileStep::Read, EIO, "Error reading %        "},
       {FileStep::Read, 0, "Error reading %        "},  // fewer bytes than the file has
@@ -77,10 +81,12 @@ TEST_F(FaultsTest, EveryFailingLoadStep) {
   }
 }
 
-// A save's steps run in this order: Create (temporary), Write, Sync, Close,
-// Remove (old backup), Rename (file to backup), Rename (temporary to file),
-// Open, Sync and Close (the directory). Failing to make the backup or to
-// sync the directory loses no text, so that save is reported as made.
+// A save's steps run in this order: Open (the directory), Create, Size,
+// Write, Mode, Sync and Close (the temporary), Open (the backup's
+// directory), Link (the old file as backup), Rename (temporary to file),
+// Rename (backup into place), Sync (backup's directory), Sync (directory).
+// Where no temporary can be made the file is written over instead. Failing
+// to make the backup loses no text, so that save is reported as made.
 struct SaveCase {
   FileStep Step;
   unsigned Nth;
@@ -91,21 +97,22 @@ struct SaveCase {
 
 TEST_F(FaultsTest, EveryFailingSaveStepKeepsFileAndText) {
   const SaveCase cases[] = {
-      {FileStep::Create, 1, ENOSPC, "Error creating Input.dat", Old, Older},
-      {FileStep::Create, 1, EACCES, "Error creating Input.dat", Old, Older},
-      {FileStep::Create, 1, EROFS, "Error creating Input.dat", Old, Older},
+      {FileStep::Open, 1, EMFILE, "Error creating Input.dat", Old, Older},
+      {FileStep::Create, 1, ENOSPC, "", Edited, Old},  // written over instead
+      {FileStep::Create, 1, EROFS, "", Edited, Old},
       {FileStep::Write, 1, ENOSPC, "Error writing to Input.dat", Old, Older},
       {FileStep::Write, 1, EIO, "Error writing to Input.dat", Old, Older},
       {FileStep::Write, 1, 0, "Error writing to Input.dat", Old, Older},  // short write
+      {FileStep::Mode, 1, EPERM, "Error creating Input.dat", Old, Older},
       {FileStep::Sync, 1, EIO, "Error closing Input.dat", Old, Older},
       {FileStep::Sync, 1, ENOSPC, "Error closing Input.dat", Old, Older},
       {FileStep::Close, 1, EIO, "Error closing Input.dat", Old, Older},
-      {FileStep::Rename, 2, EIO, "Error creating Input.dat", Old, ""},
-      {FileStep::Remove, 1, EACCES, "", Edited, Old},
-      {FileStep::Rename, 1, EACCES, "", Edited, ""},
-      {FileStep::Open, 1, EMFILE, "", Edited, Old},
+      {FileStep::Rename, 1, EIO, "Error creating Input.dat", Old, Older},
+      {FileStep::Sync, 3, EIO, "Error closing Input.dat", Edited, Old},
+      {FileStep::Open, 2, EMFILE, "", Edited, Older},
+      {FileStep::Link, 1, EXDEV, "", Edited, Old},  // copied instead
+      {FileStep::Rename, 2, EACCES, "", Edited, Older},
       {FileStep::Sync, 2, EIO, "", Edited, Old},
-      {FileStep::Close, 2, EIO, "", Edited, Old},
   };
   for (const SaveCase& c : cases) {
     SCOPED_TRACE(StepName(c.Step) + " #" + std::to_string(c.Nth) + " errno " +
@@ -148,7 +155,7 @@ TEST_F(FaultsTest, EveryFailingSaveStepKeepsFileAndText) {
     EXPECT_EQ(Before(3).Row(1, 1, 24), "File saved - Hit any key");
     EXPECT_EQ(BatchesLeft(), 0u);  // the Esc asked nothing: the text was saved
     EXPECT_EQ(ReadFile("Input.dat"), Edited);
-    EXPECT_EQ(ReadFile("Input.BAK"), failed ? Old : Edited);
+    EXPECT_EQ(ReadFile("Input.BAK"), c.File);  // what the file held before this save
   }
 }
 

@@ -8,13 +8,13 @@
 #include <stdexcept>
 
 #include "autoedit/autoedit.h"
-#include "memo/fileio.h"
 #include "memo/state.h"
 #include "platform/fake_terminal.h"
 #include "platform/keyboard.h"
 #include "platform/window.h"
 #include "resultview/resultview.h"
 #include "shell/shell.h"
+#include "tests/filefaults/file_faults.h"
 
 namespace {
 

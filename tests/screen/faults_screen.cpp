@@ -37,9 +37,6 @@ void Nothing(const fs::path&) {}
 // The edited text as saved.
 const std::string Edited = "QT24HS\r\n935HS\r\n846HS\x1A";
 
-void OpenDirectory(const fs::path& dir) {
-  fs::permissions(dir, fs::perms::all);
-}
 void RemoveInputDat(const fs::path& dir) {
   fs::remove(dir / "Input.dat");
 }
@@ -65,17 +62,6 @@ struct FsCase {
 };
 
 const FsCase FsCases[] = {
-    {"read-only directory",
-     true,
-     "chmod a+rw Input.dat && chmod 0555 .",
-     Nothing,
-     "Error creating Input.dat    ",
-     Old,
-     {"Input.dat"},
-     OpenDirectory,
-     "QT24HS ",
-     Edited,
-     Old},
     {"directory named Input.dat",
      false,
      "mkdir Input.dat",
@@ -143,19 +129,38 @@ TEST(FaultsScreen, RefusedSavesLoseNothing) {
   }
 }
 
+// Where no temporary can be made beside it, a writable Input.dat is saved
+// over itself; the backup cannot be made there either, and that is silent.
+TEST(FaultsScreen, ReadOnlyDirectorySavesInPlace) {
+  PtyProgram p(UnprivilegedOptions("autoedit", {{"Input.dat", Old}},
+                                   "chmod a+rw Input.dat && chmod 0555 ."));
+  ASSERT_TRUE(p.Started() && WaitForLegend(p, 53, Legend)) << p.Text(1) << p.Stderr();
+  p.Send("Q");
+  ASSERT_TRUE(p.WaitText(3, 1, "Q"));
+  p.Key("F2");
+  ASSERT_TRUE(p.WaitText(1, 1, Saved)) << p.Text(1);
+  p.Send("x");
+  p.Key("Esc");
+  EXPECT_EQ(p.WaitExit(), 0);
+  fs::permissions(p.Directory(), fs::perms::all);
+  EXPECT_EQ(Describe(fs::path(p.Directory()) / "Input.dat"), Edited);
+  EXPECT_EQ(Describe(fs::path(p.Directory()) / "Input.BAK"), "<none>");
+}
+
 // A file system with no room left, made in a mount namespace of this test
 // process so that nothing of it is seen outside; needs root.
 TEST(FaultsScreen, FullDiskLosesNothing) {
   if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
   if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
     GTEST_SKIP() << "no mount namespace here";
-  // The program runs in disk/, a file system of four pages: Input.dat takes
-  // one and a filler the rest.
+  // The program runs in disk/, a file system of four pages: Input.dat, the
+  // user's own so that it is replaced by a new file, takes one and a filler
+  // the rest.
   const FsCase full = {
       "full disk",
       true,
       "mkdir disk && mount -t tmpfs -o size=16k,mode=0777 tmpfs disk && cp Input.dat disk/ && "
-      "chmod a+rw disk/Input.dat && { head -c 1048576 /dev/zero >disk/filler 2>/dev/null; "
+      "{ chown 65534:65534 disk/Input.dat 2>/dev/null || true; } && { head -c 1048576 /dev/zero >disk/filler 2>/dev/null; "
       "true; } && cd disk",
       Nothing,
       "Error writing to Input.dat    ",

@@ -38,7 +38,8 @@ std::string Written(const char* name) {
 }
 
 TEST(SignalsScreen, TerminatingSignalsWriteTheTextWithThePendingLineEdit) {
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                  SIGXCPU, SIGPWR, SIGRTMIN + 1}) {
     SCOPED_TRACE(strsignal(sig));
     PtyProgram p(ProgramOptions("autoedit", {{"Input.dat", ThreeLines}}));
     ASSERT_TRUE(Ready(p)) << p.Stderr();
