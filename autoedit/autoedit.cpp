@@ -49,7 +49,7 @@ bool SaveText() {
   FlushScreen();
   const std::string name(AutoEditProfile.DataFileName);
   switch (MemoSaveFile(Shell.Edit, AutoEditProfile.DataFileName, true)) {
-    case LoadOk:
+    case SaveOk:
       ShowBarMessage("File saved - Hit any key");
       ReadKeyWord();
       DrawKeyBar();

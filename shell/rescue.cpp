@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,21 +12,29 @@
 #include <string>
 
 #include "memo/rescue.h"
+#include "memo/status.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
 #include "shell/shell.h"
 
 namespace {
 
 constexpr unsigned RescueNames = 100;  // .rescue, then .rescue.1 to .rescue.99
 
+// The nth rescue name: "<data file>.rescue", then ".rescue.1" and so on.
+void RescueName(unsigned n, char* name, size_t size) {
+  const std::string base = std::string(Shell.Profile->DataFileName) + ".rescue";
+  if (n == 0) {
+    std::snprintf(name, size, "%s", base.c_str());
+  } else {
+    std::snprintf(name, size, "%s.%u", base.c_str(), n);
+  }
+}
+
 // The first free rescue name, created; -1 with errno when none could be.
 int CreateRescueFile(char* name, size_t size) {
-  const std::string base = std::string(Shell.Profile->DataFileName) + ".rescue";
   for (unsigned n = 0; n < RescueNames; ++n) {
-    if (n == 0) {
-      std::snprintf(name, size, "%s", base.c_str());
-    } else {
-      std::snprintf(name, size, "%s.%u", base.c_str(), n);
-    }
+    RescueName(n, name, size);
     const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -46,7 +55,38 @@ int WriteRescueFile(char* name, size_t size) {
   return err;
 }
 
+char EarlierRescue[300];  // the newest rescue file found at start
+
+void ShowStatusWithRescueNote(MemoState& state) {
+  MemoStatusHook = MemoShowStatus;
+  MemoShowStatus(state);
+  const uint8_t col = CursorCol(), row = CursorRow();
+  ShowBarMessage(std::string("Earlier unsaved text is in ") + EarlierRescue);
+  ReadKeyWord();
+  DrawKeyBar();
+  SetCursorPos(col, row);  // back in the text, where editing goes on
+}
+
 }  // namespace
+
+void NoteEarlierRescue() {
+  if (!Shell.Profile->WritesRescue) return;
+  EarlierRescue[0] = '\0';
+  struct timespec newest = {};
+  for (unsigned n = 0; n < RescueNames; ++n) {
+    char name[sizeof EarlierRescue];
+    RescueName(n, name, sizeof name);
+    struct stat st;
+    if (lstat(name, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    const bool newer = st.st_mtim.tv_sec > newest.tv_sec ||
+                       (st.st_mtim.tv_sec == newest.tv_sec && st.st_mtim.tv_nsec > newest.tv_nsec);
+    if (EarlierRescue[0] == '\0' || newer) {
+      newest = st.st_mtim;
+      std::snprintf(EarlierRescue, sizeof EarlierRescue, "%s", name);
+    }
+  }
+  if (EarlierRescue[0] != '\0') MemoStatusHook = ShowStatusWithRescueNote;
+}
 
 void RescueOnSignal(int sig) {
   if (!Shell.EditorReady || !Shell.Profile->WritesRescue || !MemoTextModified(Shell.Edit)) return;

@@ -7,3 +7,9 @@
 // 0600, never over or through an existing name) and names it on standard
 // error. The terminal has already been restored.
 void RescueOnSignal(int sig);
+
+// When the profile writes rescue files and one from an earlier run is there,
+// the first status line drawn is followed by "Earlier unsaved text is in"
+// and the newest one's name on the message row, until a key. Installed
+// after the memo hooks.
+void NoteEarlierRescue();

@@ -166,6 +166,7 @@ bool StartShell(const ShellProfile& profile) {
   SetUpEditor();
   DrawKeyBar();
   PrepareEditor();
+  NoteEarlierRescue();
   Shell.EditorReady = true;
   return true;
 }

@@ -7,9 +7,9 @@
 #include <set>
 #include <string>
 
-#include "tests/filefaults/file_faults.h"
 #include "platform/window.h"
 #include "program_fixture.h"
+#include "tests/filefaults/file_faults.h"
 
 namespace {
 
@@ -52,6 +52,31 @@ TEST_F(AutoEditTest, NoInputDatStartsEmptyAndCreatesNothingUntilSaved) {
   EXPECT_EQ(Before(0).Row(2, 1, 12), " Line: 1    ");
   EXPECT_EQ(BatchesLeft(), 3u);  // the first Esc ended it, with no question
   EXPECT_FALSE(Exists("Input.dat"));
+}
+
+// The newest rescue file of an earlier run is named over the drawn editor
+// until a key, which does nothing else.
+TEST_F(AutoEditTest, EarlierRescueFileIsNamedOnceAtStart) {
+  WriteFile("Input.dat", ThreeLines);
+  WriteFile("Input.dat.rescue", "older rescue");
+  WriteFile("Input.dat.rescue.1", "newer rescue");
+  std::filesystem::last_write_time(
+      Dir / "Input.dat.rescue",
+      std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  Type({"q", "<Esc>"});
+  EXPECT_EQ(RunAutoEdit(), 0);
+  const Snapshot& note = Before(0);
+  EXPECT_EQ(note.Row(1),
+            MessageRow("Earlier unsaved text is in Input.dat.rescue.1") + std::string(Legend));
+  EXPECT_EQ(CellsNotIn(note, 1, 1, 52, 0x1F), "");
+  EXPECT_EQ(note.Row(3, 1, 6), "T24HS ");
+  EXPECT_EQ(note.Row(2, 1, 8), " Line: 1");
+  const Snapshot& editing = Before(1);
+  EXPECT_EQ(editing.Row(1), std::string(52, ' ') + std::string(Legend));
+  EXPECT_EQ(editing.Row(3, 1, 6), "T24HS ");  // the key was not typed
+  EXPECT_EQ(editing.CursorRow, 3);
+  EXPECT_EQ(editing.CursorCol, 1);
+  EXPECT_EQ(BatchesLeft(), 0u);  // and Esc asked nothing
 }
 
 TEST_F(AutoEditTest, FirstSaveCreatesTheFileWithoutBackup) {

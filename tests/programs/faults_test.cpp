@@ -7,8 +7,8 @@
 #include <string>
 
 #include "autoedit/autoedit.h"
-#include "tests/filefaults/file_faults.h"
 #include "program_fixture.h"
+#include "tests/filefaults/file_faults.h"
 
 namespace {
 
@@ -17,9 +17,9 @@ const std::string Older = "older backup";
 const std::string Edited = "QT24HS\r\n935HS\r\n846HS\x1A";
 
 std::string StepName(FileStep step) {
-  constexpr const char* Names[] = {"Open",  "Create", "Size",     "Read",  "Write",
-                                   "Sync",  "Allocate", "Truncate", "Owner", "Mode",
-                                   "Lock",  "Close",  "Rename",   "Link",  "Remove"};
+  constexpr const char* Names[] = {"Open", "Create",   "Size",     "Read",  "Write",
+                                   "Sync", "Allocate", "Truncate", "Owner", "Mode",
+                                   "Lock", "Close",    "Rename",   "Link",  "Remove"};
   static_assert(std::size(Names) == static_cast<size_t>(FileStep::Count));
   return Names[static_cast<int>(step)];
 }

@@ -51,6 +51,15 @@ TEST_F(ResultViewTest, LeavingKeysEndWithoutQuestionOrWriting) {
   }
 }
 
+// The viewer writes no rescue files, so it names none either.
+TEST_F(ResultViewTest, SaysNothingOfRescueFiles) {
+  WriteFile("Results.sim", Results);
+  WriteFile("Results.sim.rescue", "a rescue");
+  Type({"<Esc>"});
+  EXPECT_EQ(RunResultView(), 0);
+  EXPECT_EQ(Before(0).Row(1, 1, 62), std::string(62, ' '));
+}
+
 TEST_F(ResultViewTest, HelpWindowIsTheSmallOne) {
   WriteFile("Results.sim", Results);
   Type({"<Down>", "<F1>", "<Esc>", "<Esc>"});
