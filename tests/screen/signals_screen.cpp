@@ -125,6 +125,10 @@ TEST(SignalsScreen, NoUnsavedChangesNoFile) {
 TEST(SignalsScreen, TheRescueNeverReplacesNorFollowsWhatIsThere) {
   PtyProgram p(ProgramOptions("autoedit", {{"Input.dat", ThreeLines}, {Rescue, "keep"}}));
   ASSERT_TRUE(Ready(p)) << p.Stderr();
+  // The earlier one is named until a key.
+  ASSERT_TRUE(p.WaitText(1, 1, "Earlier unsaved text is in Input.dat.rescue ")) << p.Text(1);
+  p.Send("x");
+  ASSERT_TRUE(p.WaitText(1, 1, std::string(52, ' ')));
   const std::string dir = p.Directory();
   std::filesystem::create_symlink(dir + "/victim", dir + "/Input.dat.rescue.1");
   ASSERT_TRUE(MakeBothEdits(p));
