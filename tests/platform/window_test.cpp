@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_terminal.h"
+#include "support/fake_terminal.h"
+#include "support/window_faults.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "tests/filefaults/file_faults.h"
 #include "platform/window.h"
 #include "program_fixture.h"
+#include "support/window_faults.h"
 
 namespace {
 

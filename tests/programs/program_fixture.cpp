@@ -9,11 +9,12 @@
 
 #include "autoedit/autoedit.h"
 #include "memo/state.h"
-#include "platform/fake_terminal.h"
 #include "platform/keyboard.h"
 #include "platform/window.h"
 #include "resultview/resultview.h"
 #include "shell/shell.h"
+#include "support/fake_terminal.h"
+#include "support/window_faults.h"
 #include "tests/filefaults/file_faults.h"
 
 namespace {

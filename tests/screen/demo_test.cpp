@@ -33,8 +33,8 @@ std::string KeyRow(const char* hex, unsigned n) {
 }
 
 void QuitDemo(PtyProgram& p) {
-  p.Key("Esc");
-  p.Key("Esc");
+  p.Keys("<Esc>");
+  p.Keys("<Esc>");
   EXPECT_EQ(p.WaitExit(), 0);
 }
 
@@ -191,24 +191,25 @@ TEST(DemoScreen, ScrolledBandIsRightAfterTerminalScrolling) {
 }
 
 struct KeyCase {
-  const char* Name;
+  const char* Script;
   const char* Hex;
 };
 
 TEST(DemoScreen, DecodedKeysPerTerminal) {
   const KeyCase keys[] = {
-      {"F1", "3B00"},   {"F2", "3C00"},  {"C-F2", "5F00"},   {"A-F2", "6900"},   {"A-r", "1300"},
-      {"Home", "4700"}, {"End", "4F00"}, {"C-PgUp", "8400"}, {"C-Left", "7300"}, {"PgDn", "5100"},
-      {"Del", "5300"},  {"BS", "0E08"},  {"C-s", "1F13"},    {"Enter", "1C0D"},  {"F12", "8600"},
+      {"<F1>", "3B00"},     {"<F2>", "3C00"},    {"<C-F2>", "5F00"}, {"<A-F2>", "6900"},
+      {"<A-r>", "1300"},    {"<Home>", "4700"},  {"<End>", "4F00"},  {"<C-PgUp>", "8400"},
+      {"<C-Left>", "7300"}, {"<PgDn>", "5100"},  {"<Del>", "5300"},  {"<BS>", "0E08"},
+      {"^S", "1F13"},       {"<Enter>", "1C0D"}, {"<F12>", "8600"},
   };
   for (const char* term : {"xterm-256color", "tmux-256color"}) {
     PtyProgram p(Demo(term));
     WaitReady(p);
     unsigned n = 0;
     for (const KeyCase& k : keys) {
-      p.Key(k.Name);
+      p.Keys(k.Script);
       EXPECT_TRUE(p.WaitText(4, 1, KeyRow(k.Hex, ++n)))
-          << term << " " << k.Name << ": " << p.Text(4);
+          << term << " " << k.Script << ": " << p.Text(4);
     }
     // Typed UTF-8 becomes the code page 437 letter.
     p.Send("\xc3\xa9");
@@ -225,10 +226,10 @@ TEST(DemoScreen, DecodedKeysPerTerminal) {
 TEST(DemoScreen, LoneEscAnswersWithinTheEscapeDelay) {
   PtyProgram p(Demo());
   WaitReady(p);
-  p.Key("Esc");
+  p.Keys("<Esc>");
   // Far less than curses' default wait of a second.
   EXPECT_TRUE(p.WaitText(4, 1, KeyRow("011B", 1), 500)) << p.Text(4);
-  p.Key("Esc");
+  p.Keys("<Esc>");
   EXPECT_EQ(p.WaitExit(), 0);
 }
 

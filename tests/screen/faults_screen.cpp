@@ -92,7 +92,7 @@ void SaveRefusedThenMended(PtyProgram& p, const fs::path& dir, const FsCase& c) 
   p.Send("Q");
   ASSERT_TRUE(p.WaitText(3, 1, "Q"));
   c.Break(dir);
-  p.Key("F2");
+  p.Keys("<F2>");
   ASSERT_TRUE(p.WaitText(1, 1, c.Message)) << p.Text(1);
   EXPECT_EQ(ColumnsNotIn(p, 1, 1, 28, 0x1F), "");
   EXPECT_EQ(Describe(dir / "Input.dat"), c.Before);
@@ -110,10 +110,10 @@ void SaveRefusedThenMended(PtyProgram& p, const fs::path& dir, const FsCase& c) 
   EXPECT_EQ(p.CursorCol(), 2);
 
   c.Mend(dir);
-  p.Key("F2");
+  p.Keys("<F2>");
   ASSERT_TRUE(p.WaitText(1, 1, Saved)) << p.Text(1);
   p.Send("x");
-  p.Key("Esc");  // saved at last: no question
+  p.Keys("<Esc>");  // saved at last: no question
   EXPECT_EQ(p.WaitExit(), 0);
   EXPECT_EQ(Describe(dir / "Input.dat"), c.After);
   EXPECT_EQ(Describe(dir / "Input.BAK"), c.Backup);
