@@ -97,6 +97,13 @@ Cell Snapshot::At(uint8_t row, uint8_t col) const {
   return Cells[(row - 1) * (Cells.size() / ScreenRows()) + (col - 1)];
 }
 
+CellReader CellsOf(const Snapshot& s) {
+  return [&s](int row, int col) {
+    const Cell c = s.At(static_cast<uint8_t>(row), static_cast<uint8_t>(col));
+    return SeenCell{c.Ch, c.Attrib};
+  };
+}
+
 bool SameCells(const Snapshot& a, const Snapshot& b) {
   if (a.Cells.size() != b.Cells.size()) return false;
   for (size_t i = 0; i < a.Cells.size(); ++i)

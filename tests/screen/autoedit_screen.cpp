@@ -285,16 +285,8 @@ TEST(AutoEditScreen, HelpWindowCellForCellAndTheScreenComesBack) {
       p.WaitText(21, 13, " or lower case.  Save file, exit to F5 Auto, Select 2, Run Auto."));
   ASSERT_TRUE(p.Settle());
   EXPECT_EQ(p.Text(3, 12, 41), "\u250C" + Repeat("\u2500", 29));
-  EXPECT_EQ(p.Text(3, 42, 47), " HELP ");
-  EXPECT_EQ(ColumnsNotIn(p, 3, 42, 47, 0x0F), "");
-  EXPECT_EQ(p.Cell(3, 78).Byte, 0xBF);
-  EXPECT_EQ(p.Cell(23, 12).Byte, 0xC0);
-  EXPECT_EQ(p.Cell(23, 78).Byte, 0xD9);
-  EXPECT_EQ(p.Cell(10, 12).Byte, 0xB3);
-  EXPECT_EQ(p.Cell(10, 78).Byte, 0xB3);
-  EXPECT_EQ(ColumnsNotIn(p, 3, 12, 41, 0x38), "");
-  EXPECT_EQ(ColumnsNotIn(p, 23, 12, 78, 0x38), "");
-  for (int r = 4; r <= 22; ++r) EXPECT_EQ(ColumnsNotIn(p, r, 13, 77, 0x30), "") << r;
+  const PopupLook look = {12, 3, 78, 23, 0x38, " HELP ", 42, 0x0F, 0x30};
+  EXPECT_EQ(PopupFaults(look, TerminalCells(p)), "");
   EXPECT_EQ(p.Cell(4, 14).Byte, 0x18);
   EXPECT_EQ(p.Cell(4, 16).Byte, 0x19);
   EXPECT_EQ(p.Cell(4, 18).Byte, 0x11);
@@ -303,12 +295,6 @@ TEST(AutoEditScreen, HelpWindowCellForCellAndTheScreenComesBack) {
   EXPECT_EQ(p.Text(4, 23, 75), "  Up, Dn, Lt, Rt      Ctrl-PgDn       Bottom of File ");
   EXPECT_EQ(p.Text(16, 13, 19), " T24HS ");
   EXPECT_EQ(p.Text(22, 13, 77), std::string(65, ' '));
-  for (int r = 4; r <= 23; ++r) {
-    EXPECT_EQ(p.Cell(r, 11).Byte, 0xDB) << r;
-    EXPECT_EQ(AttrAt(p, r, 11), 0x00) << r;
-  }
-  for (int c = 11; c <= 77; ++c) EXPECT_EQ(p.Cell(24, c).Byte, 0xDF) << c;
-  EXPECT_EQ(ColumnsNotIn(p, 24, 11, 77, 0x00), "");
   EXPECT_FALSE(p.CursorVisible());
 
   p.Keys("<Esc>");  // closes the window and does nothing else

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "autoedit_pty.h"
 #include "harness/harness.h"
 #include "platform/cp437.h"
 
@@ -127,25 +128,12 @@ TEST(DemoScreen, WithoutUtf8LinesUseLineDrawingAndTheRestAscii) {
 TEST(DemoScreen, PopupFrameHeaderAndShadow) {
   PtyProgram p(Demo());
   WaitReady(p);
-  EXPECT_EQ(p.Cell(8, 30).Byte, 0xDA);
-  EXPECT_EQ(p.Cell(8, 60).Byte, 0xBF);
-  EXPECT_EQ(p.Cell(14, 30).Byte, 0xC0);
-  EXPECT_EQ(p.Cell(14, 60).Byte, 0xD9);
-  EXPECT_EQ(p.Cell(10, 30).Byte, 0xB3);
-  EXPECT_EQ(p.Cell(8, 31).Byte, 0xC4);
-  EXPECT_EQ(p.Cell(8, 30).Fg, 8);
-  EXPECT_EQ(p.Cell(8, 30).Bg, 3);
-  EXPECT_EQ(p.Text(8, 42, 47), " DEMO ");
-  EXPECT_EQ(p.Cell(8, 43).Fg, 15);
-  EXPECT_EQ(p.Cell(8, 43).Bg, 0);
+  // Frame in dark grey on cyan, the header bright white on black, the
+  // inside black on cyan; the shadow's full blocks down the left and upper
+  // halves along the bottom.
+  const PopupLook look = {30, 8, 60, 14, 0x38, " DEMO ", 42, 0x0F, 0x30};
+  EXPECT_EQ(PopupFaults(look, TerminalCells(p)), "");
   EXPECT_EQ(p.Text(9, 31, 47), "Inside the window");
-  EXPECT_EQ(p.Cell(9, 31).Fg, 0);
-  EXPECT_EQ(p.Cell(9, 31).Bg, 3);
-  // The shadow: full blocks down the left, upper halves along the bottom.
-  EXPECT_EQ(p.Cell(10, 29).Byte, 0xDB);
-  EXPECT_EQ(p.Cell(15, 40).Byte, 0xDF);
-  EXPECT_EQ(p.Cell(15, 40).Fg, 0);
-  EXPECT_EQ(p.Cell(15, 40).Bg, 0);
   QuitDemo(p);
 }
 

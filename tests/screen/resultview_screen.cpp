@@ -101,21 +101,11 @@ TEST(ResultViewScreen, SmallHelpWindow) {
   p.Keys("<F1>");
   ASSERT_TRUE(p.WaitText(11, 46, " ESC             Quit"));
   ASSERT_TRUE(p.Settle());
-  EXPECT_EQ(p.Cell(4, 45).Byte, 0xDA);
-  EXPECT_EQ(p.Cell(4, 78).Byte, 0xBF);
-  EXPECT_EQ(p.Cell(13, 45).Byte, 0xC0);
-  EXPECT_EQ(p.Cell(13, 78).Byte, 0xD9);
-  EXPECT_EQ(p.Cell(4, 58).Byte, 0xC4);
-  EXPECT_EQ(p.Text(4, 59, 64), " HELP ");
-  EXPECT_EQ(ColumnsNotIn(p, 4, 59, 64, 0x0F), "");
-  EXPECT_EQ(p.Cell(4, 65).Byte, 0xC4);
-  for (int r = 5; r <= 12; ++r) EXPECT_EQ(ColumnsNotIn(p, r, 46, 77, 0x30), "") << r;
+  const PopupLook look = {45, 4, 78, 13, 0x38, " HELP ", 59, 0x0F, 0x30};
+  EXPECT_EQ(PopupFaults(look, TerminalCells(p)), "");
   EXPECT_EQ(p.Cell(6, 47).Byte, 0x18);
   EXPECT_EQ(p.Text(6, 56, 77), "       Up, Dn, Lt, Rt ");
   EXPECT_EQ(p.Text(10, 46, 77), " Ctrl-PgDn       Bottom of File ");
-  for (int r = 5; r <= 13; ++r) EXPECT_EQ(p.Cell(r, 44).Byte, 0xDB) << r;
-  for (int c = 44; c <= 77; ++c) EXPECT_EQ(p.Cell(14, c).Byte, 0xDF) << c;
-  EXPECT_EQ(ColumnsNotIn(p, 14, 44, 77, 0x00), "");
   p.Keys("<F1>");  // closes it, opens nothing
   ASSERT_TRUE(p.WaitFor([&] { return ScreenDump(p) == before; }));
   ASSERT_TRUE(p.Settle());

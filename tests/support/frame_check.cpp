@@ -3,27 +3,40 @@
 
 #include <cstdio>
 
+#include "platform/screen.h"
+
 namespace {
 
 constexpr int TopLeft = 0xDA, TopRight = 0xBF, BottomLeft = 0xC0, BottomRight = 0xD9;
 constexpr int Horiz = 0xC4, Vert = 0xB3, ShadowSide = 0xDB, ShadowUnder = 0xDF;
 
+constexpr int MaxReported = 16;  // faults listed; the rest are only counted
+
 struct Checker {
   const CellReader& At;
   std::string Faults;
+  int Count = 0;
 
   // byte or attr -1: not checked.
   void Want(int row, int col, int byte, int attr) {
     const SeenCell c = At(row, col);
     if ((byte < 0 || c.Byte == byte) && (attr < 0 || c.Attr == attr)) return;
-    Report(row, col, c, byte, attr);
+    if (++Count <= MaxReported) Report(row, col, c, byte, attr);
   }
 
   void Report(int row, int col, SeenCell c, int byte, int attr) {
     char line[96];
-    std::snprintf(line, sizeof line, "row %d col %d: byte 0x%02X attr 0x%02X, want 0x%02X 0x%02X\n",
-                  row, col, c.Byte & 0xFF, c.Attr & 0xFF, byte & 0xFF, attr & 0xFF);
+    int n = std::snprintf(line, sizeof line, "row %d col %d: byte 0x%02X attr 0x%02X, want", row,
+                          col, c.Byte & 0xFF, c.Attr & 0xFF);
+    if (byte >= 0) n += std::snprintf(line + n, sizeof line - n, " byte 0x%02X", byte);
+    if (attr >= 0) std::snprintf(line + n, sizeof line - n, " attr 0x%02X", attr);
     Faults += line;
+    Faults += '\n';
+  }
+
+  std::string Result() const {
+    if (Count <= MaxReported) return Faults;
+    return Faults + "and " + std::to_string(Count - MaxReported) + " more\n";
   }
 };
 
@@ -67,10 +80,15 @@ void CheckUncovered(Checker& k, const PopupLook& w, const CellReader& before) {
 
 }  // namespace
 
+SeenCell ModelCell(int row, int col) {
+  const Cell c = ScreenCell(static_cast<uint8_t>(row), static_cast<uint8_t>(col));
+  return {c.Ch, c.Attrib};
+}
+
 std::string PopupFaults(const PopupLook& want, const CellReader& at, const CellReader& before) {
-  Checker k{at, {}};
+  Checker k{at, {}, 0};
   CheckFrame(k, want);
   CheckShadow(k, want);
   if (before) CheckUncovered(k, want, before);
-  return k.Faults;
+  return k.Result();
 }

@@ -14,6 +14,9 @@ struct SeenCell {
 };
 using CellReader = std::function<SeenCell(int row, int col)>;  // 1-based
 
+// The platform's screen model as it is when read.
+SeenCell ModelCell(int row, int col);
+
 struct PopupLook {
   int Left, Top, Right, Bottom;  // the frame's corners
   int FrameAttr;                 // of the frame and its corners
