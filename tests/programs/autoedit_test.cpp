@@ -7,10 +7,10 @@
 #include <set>
 #include <string>
 
-#include "tests/filefaults/file_faults.h"
 #include "platform/window.h"
 #include "program_fixture.h"
 #include "support/window_faults.h"
+#include "tests/filefaults/file_faults.h"
 
 namespace {
 

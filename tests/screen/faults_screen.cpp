@@ -137,10 +137,10 @@ TEST(FaultsScreen, ReadOnlyDirectorySavesInPlace) {
   ASSERT_TRUE(p.Started() && WaitForLegend(p, 53, Legend)) << p.Text(1) << p.Stderr();
   p.Send("Q");
   ASSERT_TRUE(p.WaitText(3, 1, "Q"));
-  p.Key("F2");
+  p.Keys("<F2>");
   ASSERT_TRUE(p.WaitText(1, 1, Saved)) << p.Text(1);
   p.Send("x");
-  p.Key("Esc");
+  p.Keys("<Esc>");
   EXPECT_EQ(p.WaitExit(), 0);
   fs::permissions(p.Directory(), fs::perms::all);
   EXPECT_EQ(Describe(fs::path(p.Directory()) / "Input.dat"), Edited);
@@ -160,7 +160,8 @@ TEST(FaultsScreen, FullDiskLosesNothing) {
       "full disk",
       true,
       "mkdir disk && mount -t tmpfs -o size=16k,mode=0777 tmpfs disk && cp Input.dat disk/ && "
-      "{ chown 65534:65534 disk/Input.dat 2>/dev/null || true; } && { head -c 1048576 /dev/zero >disk/filler 2>/dev/null; "
+      "{ chown 65534:65534 disk/Input.dat 2>/dev/null || true; } && { head -c 1048576 /dev/zero "
+      ">disk/filler 2>/dev/null; "
       "true; } && cd disk",
       Nothing,
       "Error writing to Input.dat    ",
