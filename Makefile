@@ -10,11 +10,22 @@ SOAK_COMMANDS ?= 1000000
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Installs the Debian packages the build needs that are missing, naming them
+# first; nothing when all are there. Only the goals that run something ask
+# for it: a plain `make` never calls a package installer.
 deps:
 	@scripts/deps.sh
 
-configure: deps
-	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
+# Configures afresh when the build directory has no cache yet or was
+# configured with other CMAKE_ARGS (kept in a stamp file beside the cache).
+configure: export CONFIGURE_ARGS = $(CMAKE_ARGS)
+configure: $(if $(filter test run view,$(MAKECMDGOALS)),deps)
+	@if [ ! -f $(BUILD)/CMakeCache.txt ] || \
+	    [ "$$(cat $(BUILD)/cmake-args.stamp 2>/dev/null)" != "$$CONFIGURE_ARGS" ]; then \
+	  rm -rf $(BUILD)/CMakeCache.txt $(BUILD)/CMakeFiles $(BUILD)/cmake-args.stamp && \
+	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS) && \
+	  printf '%s\n' "$$CONFIGURE_ARGS" > $(BUILD)/cmake-args.stamp; \
+	fi
 
 test: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -87,9 +87,9 @@ void StoreLineAtStartOfFullBuffer(benchmark::State& st) {
 BENCHMARK(StoreLineAtStartOfFullBuffer);
 
 // The last default entry, so the match walks the whole table.
-const KeyCode lastEntryKey = 0xED00;
+constexpr KeyCode LastEntry = 0xED00;
 KeyCode LastEntryKey() {
-  return lastEntryKey;
+  return LastEntry;
 }
 
 void ReadCommandFullTable(benchmark::State& st) {

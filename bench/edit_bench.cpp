@@ -10,7 +10,7 @@
 #include "memo/keys.h"
 #include "memo/state.h"
 #include "memo/status.h"
-#include "platform/fake_terminal.h"
+#include "support/fake_terminal.h"
 
 namespace {
 

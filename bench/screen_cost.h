@@ -4,34 +4,34 @@
 
 #include <cstdint>
 
-constexpr int kRows = 25;  // the benchmark's terminal is 80 by 25
-constexpr int kCols = 80;
+constexpr int TermRows = 25;  // the benchmark's terminal is 80 by 25
+constexpr int TermCols = 80;
 
 // Cell flags, one bit each.
 enum : uint8_t {
-  kBold = 1,
-  kUnderline = 2,
-  kItalic = 4,
-  kBlink = 8,
-  kReverse = 16,
-  kStrike = 32,
+  FlagBold = 1,
+  FlagUnderline = 2,
+  FlagItalic = 4,
+  FlagBlink = 8,
+  FlagReverse = 16,
+  FlagStrike = 32,
 };
 
-struct Cell {
-  uint32_t ch;    // first code point; 0 for a cell never written or erased
-  uint32_t fg;    // packed colour: tag in the top byte, index or RGB below
-  uint32_t bg;    // packed the same way
-  uint8_t flags;  // kBold and the rest
+struct TermCell {
+  uint32_t Ch;    // first code point; 0 for a cell never written or erased
+  uint32_t Fg;    // packed colour: tag in the top byte, index or RGB below
+  uint32_t Bg;    // packed the same way
+  uint8_t Flags;  // FlagBold and the rest
 };
 
-struct Screen {
-  Cell cells[kRows][kCols];  // [row][column], both from 0
-  int cursor_row;            // from 0
-  int cursor_col;            // from 0
+struct TermScreen {
+  TermCell Cells[TermRows][TermCols];  // [row][column], both from 0
+  int CursorRow;                       // from 0
+  int CursorCol;                       // from 0
 };
 
 // Every cell blank in the default colours, the cursor at the top left.
-void ClearScreen(Screen& screen);
+void ClearScreen(TermScreen& screen);
 
 // The bytes a step that changed `before` into `after` must at least send.
 // The model, in bytes:
@@ -48,4 +48,4 @@ void ClearScreen(Screen& screen);
 //     colour other than the default);
 //   - 4 more when the cursor ends anywhere but just after the last write.
 // The cheapest of these plans is the bound.
-int64_t StepBound(const Screen& before, const Screen& after);
+int64_t StepBound(const TermScreen& before, const TermScreen& after);

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "pty_session.h"
+#include "steps.h"
 #include "workloads.h"
 
 namespace fs = std::filesystem;
@@ -23,49 +23,49 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Options {
-  std::string ours;   // our editor's binary; empty to leave it out
-  std::string bare;   // the bare curses program; empty to leave it out
-  std::string only;   // comma-separated program names; empty for all
-  int workload = -1;  // one workload by number, or -1 for all
-  bool dump = false;  // print every step's screen to stderr
-  int repeat = 1;     // runs of each workload; times and memory are their medians
-  SettleTimes times = {40, 2000, 5000, 20000};
+  std::string Ours;       // our editor's binary; empty to leave it out
+  std::string Bare;       // the bare curses program; empty to leave it out
+  std::string Only;       // comma-separated program names; empty for all
+  int OnlyWorkload = -1;  // one workload by number, or -1 for all
+  bool Dump = false;      // print every step's screen to stderr
+  int Repeat = 1;         // runs of each workload; times and memory are their medians
+  SettleTimes Times = {40, 2000, 5000, 20000};
 };
 
 struct Measure {
-  bool ran = false;     // false when the program was not run on this workload
-  bool exited = true;   // false when it had to be killed
-  bool drew = true;     // false when start-up changed nothing on the screen
-  int64_t bytes = 0;    // written during the measured steps
-  int64_t bound = 0;    // the changed-cell bound of those steps
-  double first_ms = 0;  // start to the last change of the start-up screen
-  double cpu_ms = 0;    // user plus system time of the run
-  int64_t rss_kb = 0;   // peak resident memory of the run
+  bool Ran = false;    // false when the program was not run on this workload
+  bool Exited = true;  // false when it had to be killed
+  bool Drew = true;    // false when start-up changed nothing on the screen
+  int64_t Bytes = 0;   // written during the measured steps
+  int64_t Bound = 0;   // the changed-cell bound of those steps
+  double FirstMs = 0;  // start to the last change of the start-up screen
+  double CpuMs = 0;    // user plus system time of the run
+  int64_t RssKb = 0;   // peak resident memory of the run
 };
 
 struct Dirs {
-  fs::path work;  // the current directory of each run, with Input.dat
-  fs::path home;  // an empty HOME
+  fs::path Work;  // the current directory of each run, with Input.dat
+  fs::path Home;  // an empty HOME
 };
 
 bool ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    bool has_value = i + 1 < argc;
+    bool hasValue = i + 1 < argc;
     if (arg == "--dump") {
-      options.dump = true;
-    } else if (arg == "--ours" && has_value) {
-      options.ours = argv[++i];
-    } else if (arg == "--bare" && has_value) {
-      options.bare = argv[++i];
-    } else if (arg == "--only" && has_value) {
-      options.only = argv[++i];
-    } else if (arg == "--workload" && has_value) {
-      options.workload = std::atoi(argv[++i]);
-    } else if (arg == "--quiet" && has_value) {
-      options.times.quiet_ms = std::atoi(argv[++i]);
-    } else if (arg == "--repeat" && has_value) {
-      options.repeat = std::max(1, std::atoi(argv[++i]));
+      options.Dump = true;
+    } else if (arg == "--ours" && hasValue) {
+      options.Ours = argv[++i];
+    } else if (arg == "--bare" && hasValue) {
+      options.Bare = argv[++i];
+    } else if (arg == "--only" && hasValue) {
+      options.Only = argv[++i];
+    } else if (arg == "--workload" && hasValue) {
+      options.OnlyWorkload = std::atoi(argv[++i]);
+    } else if (arg == "--quiet" && hasValue) {
+      options.Times.QuietMs = std::atoi(argv[++i]);
+    } else if (arg == "--repeat" && hasValue) {
+      options.Repeat = std::max(1, std::atoi(argv[++i]));
     } else {
       std::fprintf(stderr,
                    "usage: termbench [--ours PATH] [--bare PATH] [--only NAME,...] "
@@ -77,8 +77,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 }
 
 bool Selected(const Options& options, const std::string& name) {
-  if (options.only.empty()) return true;
-  std::string list = "," + options.only + ",";
+  if (options.Only.empty()) return true;
+  std::string list = "," + options.Only + ",";
   return list.find("," + name + ",") != std::string::npos;
 }
 
@@ -97,31 +97,31 @@ std::string FindProgram(const std::string& name) {
 }
 
 void ResetDirs(const Dirs& dirs, const std::string& text) {
-  fs::remove_all(dirs.work);
-  fs::remove_all(dirs.home);
-  fs::create_directories(dirs.work);
-  fs::create_directories(dirs.home);
-  std::ofstream(dirs.work / "Input.dat", std::ios::binary) << text;
+  fs::remove_all(dirs.Work);
+  fs::remove_all(dirs.Home);
+  fs::create_directories(dirs.Work);
+  fs::create_directories(dirs.Home);
+  std::ofstream(dirs.Work / "Input.dat", std::ios::binary) << text;
 }
 
 void DumpStep(const Options& options, const std::string& label, const std::string& keys,
-              const StepResult& step, const Screen& screen) {
-  if (!options.dump) return;
+              const StepResult& step, const TermScreen& screen) {
+  if (!options.Dump) return;
   std::fprintf(stderr, "== %s keys=%s bytes=%lld bound=%lld\n%s", label.c_str(), keys.c_str(),
-               static_cast<long long>(step.bytes), static_cast<long long>(step.bound),
+               static_cast<long long>(step.Bytes), static_cast<long long>(step.Bound),
                ScreenText(screen).c_str());
 }
 
 // Runs the steps, adding their bytes and bounds to `measure` when `counted`.
-void RunSteps(Session& session, const std::vector<std::string>& steps, bool counted,
+void RunSteps(BenchSession& session, const std::vector<std::string>& steps, bool counted,
               const std::string& label, const Options& options, Measure& measure) {
   for (const std::string& keys : steps) {
-    if (session.hung_up) return;
-    StepResult step = RunStep(session, keys, options.times.first_ms, options.times);
-    DumpStep(options, label, keys, step, session.shown);
+    if (session.Pty.HungUp) return;
+    StepResult step = RunStep(session, keys, options.Times.FirstMs, options.Times);
+    DumpStep(options, label, keys, step, session.Shown);
     if (!counted) continue;
-    measure.bytes += step.bytes;
-    measure.bound += step.bound;
+    measure.Bytes += step.Bytes;
+    measure.Bound += step.Bound;
   }
 }
 
@@ -130,26 +130,26 @@ Measure RunWorkload(const Program& program, Workload workload, const Dirs& dirs,
   Measure measure;
   ResetDirs(dirs, text);
   Script script = BuildScript(program, workload);
-  Session session;
-  if (!StartSession(session, program.argv, dirs.work.string(), dirs.home.string())) return measure;
-  measure.ran = true;
-  std::string label = program.name + " / " + WorkloadName(workload);
-  StepResult start = RunStep(session, "", options.times.start_ms, options.times);
-  DumpStep(options, label, "(start)", start, session.shown);
-  measure.first_ms = start.change_ms;
-  measure.drew = start.change_ms >= 0;
-  bool start_counted = workload == kStartQuit;
-  if (start_counted) {
-    measure.bytes += start.bytes;
-    measure.bound += start.bound;
+  BenchSession session;
+  if (!StartSession(session, program.Argv, dirs.Work.string(), dirs.Home.string())) return measure;
+  measure.Ran = true;
+  std::string label = program.Name + " / " + WorkloadName(workload);
+  StepResult start = RunStep(session, "", options.Times.StartMs, options.Times);
+  DumpStep(options, label, "(start)", start, session.Shown);
+  measure.FirstMs = start.ChangeMs;
+  measure.Drew = start.ChangeMs >= 0;
+  bool startCounted = workload == WorkStartQuit;
+  if (startCounted) {
+    measure.Bytes += start.Bytes;
+    measure.Bound += start.Bound;
   }
-  RunSteps(session, script.setup, false, label, options, measure);
-  RunSteps(session, script.measured, true, label, options, measure);
-  RunSteps(session, script.quit, start_counted, label, options, measure);
-  RunUsage usage = EndSession(session, options.times);
-  measure.exited = usage.exited;
-  measure.cpu_ms = usage.cpu_ms;
-  measure.rss_kb = usage.max_rss_kb;
+  RunSteps(session, script.Setup, false, label, options, measure);
+  RunSteps(session, script.Measured, true, label, options, measure);
+  RunSteps(session, script.Quit, startCounted, label, options, measure);
+  RunUsage usage = EndSession(session, options.Times);
+  measure.Exited = usage.Exited;
+  measure.CpuMs = usage.CpuMs;
+  measure.RssKb = usage.MaxRssKb;
   return measure;
 }
 
@@ -163,22 +163,22 @@ T Median(std::vector<T> values) {
 Measure RunRepeated(const Program& program, Workload workload, const Dirs& dirs,
                     const std::string& text, const Options& options) {
   std::vector<Measure> runs;
-  for (int i = 0; i < options.repeat; ++i) {
+  for (int i = 0; i < options.Repeat; ++i) {
     runs.push_back(RunWorkload(program, workload, dirs, text, options));
   }
   Measure measure = runs[0];
   std::vector<double> first, cpu;
   std::vector<int64_t> rss;
   for (const Measure& run : runs) {
-    first.push_back(run.first_ms);
-    cpu.push_back(run.cpu_ms);
-    rss.push_back(run.rss_kb);
-    measure.exited = measure.exited && run.exited;
-    measure.drew = measure.drew && run.drew;
+    first.push_back(run.FirstMs);
+    cpu.push_back(run.CpuMs);
+    rss.push_back(run.RssKb);
+    measure.Exited = measure.Exited && run.Exited;
+    measure.Drew = measure.Drew && run.Drew;
   }
-  measure.first_ms = Median(first);
-  measure.cpu_ms = Median(cpu);
-  measure.rss_kb = Median(rss);
+  measure.FirstMs = Median(first);
+  measure.CpuMs = Median(cpu);
+  measure.RssKb = Median(rss);
   return measure;
 }
 
@@ -188,42 +188,42 @@ double Ratio(double num, double den) {
 
 void PrintMeasureRow(const std::string& name, const Measure& m) {
   std::printf("  %-12s %9lld %9lld %6.2f %9.1f %8.1f %8lld%s%s\n", name.c_str(),
-              static_cast<long long>(m.bytes), static_cast<long long>(m.bound),
-              Ratio(m.bytes, m.bound), m.first_ms, m.cpu_ms, static_cast<long long>(m.rss_kb),
-              m.exited ? "" : "  (killed: did not quit)", m.drew ? "" : "  (drew nothing)");
+              static_cast<long long>(m.Bytes), static_cast<long long>(m.Bound),
+              Ratio(m.Bytes, m.Bound), m.FirstMs, m.CpuMs, static_cast<long long>(m.RssKb),
+              m.Exited ? "" : "  (killed: did not quit)", m.Drew ? "" : "  (drew nothing)");
 }
 
 using Results = std::vector<std::vector<Measure>>;  // [program][workload]
 
 void PrintMeasures(const std::vector<Program>& programs, const Results& results) {
-  for (int w = 0; w < kWorkloadCount; ++w) {
+  for (int w = 0; w < WorkloadCount; ++w) {
     bool any = false;
-    for (const std::vector<Measure>& row : results) any = any || row[w].ran;
+    for (const std::vector<Measure>& row : results) any = any || row[w].Ran;
     if (!any) continue;
     std::printf("\n%s\n  %-12s %9s %9s %6s %9s %8s %8s\n", WorkloadName(Workload(w)), "program",
                 "bytes", "bound", "ratio", "first-ms", "cpu-ms", "rss-KB");
     for (size_t p = 0; p < programs.size(); ++p) {
-      if (results[p][w].ran) PrintMeasureRow(programs[p].name, results[p][w]);
+      if (results[p][w].Ran) PrintMeasureRow(programs[p].Name, results[p][w]);
     }
   }
 }
 
 // Ours divided by the peer: below 1 means ours is better.
 void PrintComparison(const std::vector<Program>& programs, const Results& results) {
-  if (programs.empty() || programs[0].name != "autoedit") return;
+  if (programs.empty() || programs[0].Name != "autoedit") return;
   std::printf("\nautoedit against each peer (ours / peer; below 1 is better for ours)\n");
   std::printf("  %-12s %-18s %11s %8s %8s %8s\n", "peer", "workload", "bytes/bound", "first", "cpu",
               "rss");
   for (size_t p = 1; p < programs.size(); ++p) {
-    for (int w = 0; w < kWorkloadCount; ++w) {
+    for (int w = 0; w < WorkloadCount; ++w) {
       const Measure& ours = results[0][w];
       const Measure& peer = results[p][w];
-      if (!ours.ran || !peer.ran) continue;
-      std::printf("  %-12s %-18s %11.2f %8.2f %8.2f %8.2f\n", programs[p].name.c_str(),
+      if (!ours.Ran || !peer.Ran) continue;
+      std::printf("  %-12s %-18s %11.2f %8.2f %8.2f %8.2f\n", programs[p].Name.c_str(),
                   WorkloadName(Workload(w)),
-                  Ratio(Ratio(ours.bytes, ours.bound), Ratio(peer.bytes, peer.bound)),
-                  Ratio(ours.first_ms, peer.first_ms), Ratio(ours.cpu_ms, peer.cpu_ms),
-                  Ratio(ours.rss_kb, peer.rss_kb));
+                  Ratio(Ratio(ours.Bytes, ours.Bound), Ratio(peer.Bytes, peer.Bound)),
+                  Ratio(ours.FirstMs, peer.FirstMs), Ratio(ours.CpuMs, peer.CpuMs),
+                  Ratio(ours.RssKb, peer.RssKb));
     }
   }
 }
@@ -232,19 +232,19 @@ void PrintComparison(const std::vector<Program>& programs, const Results& result
 std::vector<Program> ChoosePrograms(const Options& options) {
   std::vector<Program> chosen;
   std::vector<Program> candidates;
-  if (!options.ours.empty()) candidates.push_back(OurProgram(options.ours));
-  if (!options.bare.empty()) candidates.push_back(BareProgram(options.bare));
+  if (!options.Ours.empty()) candidates.push_back(OurProgram(options.Ours));
+  if (!options.Bare.empty()) candidates.push_back(BareProgram(options.Bare));
   for (Program& peer : PeerPrograms()) candidates.push_back(peer);
   for (Program& program : candidates) {
-    if (!Selected(options, program.name)) continue;
-    std::string path = FindProgram(program.argv[0]);
+    if (!Selected(options, program.Name)) continue;
+    std::string path = FindProgram(program.Argv[0]);
     if (path.empty()) {
-      std::printf("skipped %s: %s is not installed\n", program.name.c_str(),
-                  program.argv[0].c_str());
+      std::printf("skipped %s: %s is not installed\n", program.Name.c_str(),
+                  program.Argv[0].c_str());
       continue;
     }
-    program.argv[0] = path;
-    std::printf("%-12s %s\n", program.name.c_str(), program.note.c_str());
+    program.Argv[0] = path;
+    std::printf("%-12s %s\n", program.Name.c_str(), program.Note.c_str());
     chosen.push_back(program);
   }
   return chosen;
@@ -256,19 +256,19 @@ int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) return 2;
   std::vector<Program> programs = ChoosePrograms(options);
-  char root_template[] = "/tmp/termbench.XXXXXX";
-  if (programs.empty() || mkdtemp(root_template) == nullptr) return 1;
-  Dirs dirs{fs::path(root_template) / "work", fs::path(root_template) / "home"};
+  char rootTemplate[] = "/tmp/termbench.XXXXXX";
+  if (programs.empty() || mkdtemp(rootTemplate) == nullptr) return 1;
+  Dirs dirs{fs::path(rootTemplate) / "work", fs::path(rootTemplate) / "home"};
   std::string text = GenerateText();
-  Results results(programs.size(), std::vector<Measure>(kWorkloadCount));
+  Results results(programs.size(), std::vector<Measure>(WorkloadCount));
   for (size_t p = 0; p < programs.size(); ++p) {
-    for (int w = 0; w < kWorkloadCount; ++w) {
-      if (options.workload >= 0 && options.workload != w) continue;
-      if (!programs[p].edits && w != kStartQuit) continue;
+    for (int w = 0; w < WorkloadCount; ++w) {
+      if (options.OnlyWorkload >= 0 && options.OnlyWorkload != w) continue;
+      if (!programs[p].Edits && w != WorkStartQuit) continue;
       results[p][w] = RunRepeated(programs[p], Workload(w), dirs, text, options);
     }
   }
-  fs::remove_all(root_template);
+  fs::remove_all(rootTemplate);
   PrintMeasures(programs, results);
   PrintComparison(programs, results);
   return 0;

@@ -5,7 +5,7 @@
 
 namespace {
 
-const char* const kWords[] = {
+const char* const Words[] = {
     "cut",   "card",     "dealer", "hand",      "player",    "stands",     "hits",   "on",
     "soft",  "hard",     "total",  "seventeen", "ace",       "pair",       "split",  "double",
     "after", "before",   "each",   "round",     "of",        "a",          "shoe",   "with",
@@ -15,7 +15,7 @@ const char* const kWords[] = {
     "table", "rules",    "allow",  "surrender", "insurance", "is",         "never",  "taken",
     "when",  "strategy", "says",   "so",        "while",     "bets",       "stay",   "flat",
 };
-constexpr int kWordCount = sizeof kWords / sizeof kWords[0];
+constexpr int WordCount = sizeof Words / sizeof Words[0];
 
 uint32_t NextRandom(uint32_t& state) {
   state ^= state << 13;
@@ -25,7 +25,7 @@ uint32_t NextRandom(uint32_t& state) {
 }
 
 std::string NextWord(uint32_t& state) {
-  std::string word = kWords[NextRandom(state) % kWordCount];
+  std::string word = Words[NextRandom(state) % WordCount];
   if (NextRandom(state) % 11 == 0) word += '.';
   return word;
 }
@@ -50,11 +50,11 @@ std::string NextLine(uint32_t& state, int width, std::string& carry) {
 std::vector<int> ParagraphStarts(const std::string& text, int& lines) {
   std::vector<int> starts;
   lines = 0;
-  bool blank_before = true;
+  bool blankBefore = true;
   for (size_t at = 0; at < text.size(); at = text.find("\r\n", at) + 2) {
     bool blank = text.compare(at, 2, "\r\n") == 0;
-    if (!blank && blank_before) starts.push_back(lines);
-    blank_before = blank;
+    if (!blank && blankBefore) starts.push_back(lines);
+    blankBefore = blank;
     ++lines;
   }
   return starts;
@@ -86,39 +86,39 @@ std::string GenerateTyping(int length) {
 }
 
 const char* WorkloadName(Workload workload) {
-  static const char* const kNames[kWorkloadCount] = {
+  static const char* const Names[WorkloadCount] = {
       "start-up and quit", "PgDn x30", "Down x300", "type 400 chars", "end and top", "reformat all",
   };
-  return kNames[workload];
+  return Names[workload];
 }
 
 Program OurProgram(const std::string& path) {
   Program p;
-  p.name = "autoedit";
-  p.argv = {path};
-  p.links_curses = true;
-  p.edits = true;
-  p.page_down = "<PgDn>";
-  p.down = "<Down>";
-  p.type_setup = {"<C-PgDn>"};
-  p.end_of_text = "<C-PgDn>";
-  p.top_of_text = "<C-PgUp>";
-  p.reformat = {"<M-r>"};
-  p.quit = {"<Esc>"};
-  p.quit_changed = {"<Esc>", "y"};
-  p.note = "Ctrl-PgDn / Ctrl-PgUp; Alt-R reformats the whole text";
+  p.Name = "autoedit";
+  p.Argv = {path};
+  p.LinksCurses = true;
+  p.Edits = true;
+  p.PageDown = "<PgDn>";
+  p.Down = "<Down>";
+  p.TypeSetup = {"<C-PgDn>"};
+  p.EndOfText = "<C-PgDn>";
+  p.TopOfText = "<C-PgUp>";
+  p.Reformat = {"<A-r>"};
+  p.Quit = {"<Esc>"};
+  p.QuitChanged = {"<Esc>", "y"};
+  p.Note = "Ctrl-PgDn / Ctrl-PgUp; Alt-R reformats the whole text";
   return p;
 }
 
 Program BareProgram(const std::string& path) {
   Program p;
-  p.name = "bare curses";
-  p.argv = {path};
-  p.links_curses = true;
-  p.edits = false;
-  p.quit = {"q"};
-  p.quit_changed = {"q"};
-  p.note = "fills one screen and waits for a key: the memory floor";
+  p.Name = "bare curses";
+  p.Argv = {path};
+  p.LinksCurses = true;
+  p.Edits = false;
+  p.Quit = {"q"};
+  p.QuitChanged = {"q"};
+  p.Note = "fills one screen and waits for a key: the memory floor";
   return p;
 }
 
@@ -126,38 +126,38 @@ namespace {
 
 Program Vim() {
   Program p;
-  p.name = "vim";
-  p.argv = {"vim", "-u", "NONE", "-N", "-i", "NONE", "Input.dat"};
-  p.links_curses = false;
-  p.edits = true;
-  p.page_down = "<PgDn>";
-  p.down = "<Down>";
-  p.type_setup = {"Go"};
-  p.leave_typing = "<Esc>";
-  p.end_of_text = "G";
-  p.top_of_text = "gg";
-  p.reformat = {"gqG"};
-  p.quit = {":q<Enter>"};
-  p.quit_changed = {":q!<Enter>"};
-  p.note = "no configuration; types on a line opened below the last; gqG from the top";
+  p.Name = "vim";
+  p.Argv = {"vim", "-u", "NONE", "-N", "-i", "NONE", "Input.dat"};
+  p.LinksCurses = false;
+  p.Edits = true;
+  p.PageDown = "<PgDn>";
+  p.Down = "<Down>";
+  p.TypeSetup = {"Go"};
+  p.LeaveTyping = "<Esc>";
+  p.EndOfText = "G";
+  p.TopOfText = "gg";
+  p.Reformat = {"gqG"};
+  p.Quit = {":q<Enter>"};
+  p.QuitChanged = {":q!<Enter>"};
+  p.Note = "no configuration; types on a line opened below the last; gqG from the top";
   return p;
 }
 
 Program Nano() {
   Program p;
-  p.name = "nano";
-  p.argv = {"nano", "--ignorercfile", "Input.dat"};
-  p.links_curses = true;
-  p.edits = true;
-  p.page_down = "<PgDn>";
-  p.down = "<Down>";
-  p.type_setup = {"<M-/>"};
-  p.end_of_text = "<M-/>";
-  p.top_of_text = "<M-\\>";
-  p.reformat = {"<M-j>"};
-  p.quit = {"^X"};
-  p.quit_changed = {"^X", "n"};
-  p.note = "M-/ and M-\\ for end and top; M-J justifies the whole file";
+  p.Name = "nano";
+  p.Argv = {"nano", "--ignorercfile", "Input.dat"};
+  p.LinksCurses = true;
+  p.Edits = true;
+  p.PageDown = "<PgDn>";
+  p.Down = "<Down>";
+  p.TypeSetup = {"<A-/>"};
+  p.EndOfText = "<A-/>";
+  p.TopOfText = "<A-\\>";
+  p.Reformat = {"<A-j>"};
+  p.Quit = {"^X"};
+  p.QuitChanged = {"^X", "n"};
+  p.Note = "M-/ and M-\\ for end and top; M-J justifies the whole file";
   return p;
 }
 
@@ -166,44 +166,44 @@ Program Nano() {
 // the line numbers above the cursor those of the original text.
 Program Jstar(const std::vector<int>& starts, int lines) {
   Program p;
-  p.name = "jstar";
-  p.argv = {"jstar", "Input.dat"};
-  p.links_curses = false;
-  p.edits = true;
-  p.page_down = "<PgDn>";
-  p.down = "<Down>";
-  p.type_setup = {"^QC"};
-  p.end_of_text = "^QC";
-  p.top_of_text = "^QR";
-  p.reformat_setup = {"^QC"};
+  p.Name = "jstar";
+  p.Argv = {"jstar", "Input.dat"};
+  p.LinksCurses = false;
+  p.Edits = true;
+  p.PageDown = "<PgDn>";
+  p.Down = "<Down>";
+  p.TypeSetup = {"^QC"};
+  p.EndOfText = "^QC";
+  p.TopOfText = "^QR";
+  p.ReformatSetup = {"^QC"};
   int line = lines;
   for (size_t k = starts.size(); k-- > 0;) {
     std::string step;
     for (; line > starts[k]; --line) step += "<Up>";
-    p.reformat.push_back(step + "^B");
+    p.Reformat.push_back(step + "^B");
   }
-  p.quit = {"^KQ"};
-  p.quit_changed = {"^KQ", "y"};
-  p.note = "WordStar keys; no whole-text format: from the end, Up to each paragraph and ^B";
+  p.Quit = {"^KQ"};
+  p.QuitChanged = {"^KQ", "y"};
+  p.Note = "WordStar keys; no whole-text format: from the end, Up to each paragraph and ^B";
   return p;
 }
 
 Program Mg(int paragraphs) {
   Program p;
-  p.name = "mg";
-  p.argv = {"mg", "Input.dat"};
-  p.links_curses = true;
-  p.edits = true;
-  p.page_down = "<PgDn>";
-  p.down = "<Down>";
-  p.type_setup = {"<M->>"};
-  p.end_of_text = "<M->>";
-  p.top_of_text = "<M-<>";
+  p.Name = "mg";
+  p.Argv = {"mg", "Input.dat"};
+  p.LinksCurses = true;
+  p.Edits = true;
+  p.PageDown = "<PgDn>";
+  p.Down = "<Down>";
+  p.TypeSetup = {"<A->>"};
+  p.EndOfText = "<A->>";
+  p.TopOfText = "<A-<>";
   // No whole-text fill: fill each paragraph and step to the next.
-  p.reformat.assign(static_cast<size_t>(paragraphs), "<M-q><M-}>");
-  p.quit = {"^X^C"};
-  p.quit_changed = {"^X^C", "n", "yes<Enter>"};
-  p.note =
+  p.Reformat.assign(static_cast<size_t>(paragraphs), "<A-q><A-}>");
+  p.Quit = {"^X^C"};
+  p.QuitChanged = {"^X^C", "n", "yes<Enter>"};
+  p.Note =
       "no whole-text fill: M-q then M-} per paragraph, each a step; no CR LF mode: shows ^M "
       "and fills it into the words";
   return p;
@@ -219,31 +219,31 @@ std::vector<Program> PeerPrograms() {
 
 Script BuildScript(const Program& program, Workload workload) {
   Script script;
-  script.quit = program.quit;
+  script.Quit = program.Quit;
   switch (workload) {
-    case kStartQuit:
-    case kWorkloadCount:
+    case WorkStartQuit:
+    case WorkloadCount:
       break;
-    case kPageDown:
-      script.measured.assign(30, program.page_down);
+    case WorkPageDown:
+      script.Measured.assign(30, program.PageDown);
       break;
-    case kCursorDown:
-      script.measured.assign(300, program.down);
+    case WorkCursorDown:
+      script.Measured.assign(300, program.Down);
       break;
-    case kTyping:
-      script.setup = program.type_setup;
-      for (char ch : GenerateTyping(400)) script.measured.push_back(std::string(1, ch));
-      script.quit = program.quit_changed;
-      if (!program.leave_typing.empty())
-        script.quit.insert(script.quit.begin(), program.leave_typing);
+    case WorkTyping:
+      script.Setup = program.TypeSetup;
+      for (char ch : GenerateTyping(400)) script.Measured.push_back(std::string(1, ch));
+      script.Quit = program.QuitChanged;
+      if (!program.LeaveTyping.empty())
+        script.Quit.insert(script.Quit.begin(), program.LeaveTyping);
       break;
-    case kEndTop:
-      script.measured = {program.end_of_text, program.top_of_text};
+    case WorkEndTop:
+      script.Measured = {program.EndOfText, program.TopOfText};
       break;
-    case kReformat:
-      script.setup = program.reformat_setup;
-      script.measured = program.reformat;
-      script.quit = program.quit_changed;
+    case WorkReformat:
+      script.Setup = program.ReformatSetup;
+      script.Measured = program.Reformat;
+      script.Quit = program.QuitChanged;
       break;
   }
   return script;

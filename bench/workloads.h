@@ -12,34 +12,34 @@ std::string GenerateText();
 std::string GenerateTyping(int length);
 
 enum Workload {
-  kStartQuit,
-  kPageDown,
-  kCursorDown,
-  kTyping,
-  kEndTop,
-  kReformat,
-  kWorkloadCount,
+  WorkStartQuit,
+  WorkPageDown,
+  WorkCursorDown,
+  WorkTyping,
+  WorkEndTop,
+  WorkReformat,
+  WorkloadCount,
 };
 
 const char* WorkloadName(Workload workload);
 
-// A program's keys, in the key-script notation of SendKeys.
+// A program's keys, as key scripts (tests/support/key_script.h).
 struct Program {
-  std::string name;               // label in the table
-  std::vector<std::string> argv;  // argv[0] is found on PATH unless it holds a '/'
-  bool links_curses;              // its memory is compared with the bare curses program
-  bool edits;                     // false for the bare program, which only starts and quits
-  std::string page_down;
-  std::string down;
-  std::vector<std::string> type_setup;  // unmeasured: reach an empty line and start typing
-  std::string leave_typing;             // unmeasured, before quitting after the typing
-  std::string end_of_text;
-  std::string top_of_text;
-  std::vector<std::string> reformat_setup;  // unmeasured
-  std::vector<std::string> reformat;        // the measured steps
-  std::vector<std::string> quit;            // with the text unchanged
-  std::vector<std::string> quit_changed;    // throwing the changes away
-  std::string note;                         // how the workloads map to its keys
+  std::string Name;               // label in the table
+  std::vector<std::string> Argv;  // Argv[0] is found on PATH unless it holds a '/'
+  bool LinksCurses;               // its memory is compared with the bare curses program
+  bool Edits;                     // false for the bare program, which only starts and quits
+  std::string PageDown;
+  std::string Down;
+  std::vector<std::string> TypeSetup;  // unmeasured: reach an empty line and start typing
+  std::string LeaveTyping;             // unmeasured, before quitting after the typing
+  std::string EndOfText;
+  std::string TopOfText;
+  std::vector<std::string> ReformatSetup;  // unmeasured
+  std::vector<std::string> Reformat;       // the measured steps
+  std::vector<std::string> Quit;           // with the text unchanged
+  std::vector<std::string> QuitChanged;    // throwing the changes away
+  std::string Note;                        // how the workloads map to its keys
 };
 
 // The peer editors, with their own keys for each workload.
@@ -49,12 +49,12 @@ Program OurProgram(const std::string& path);
 Program BareProgram(const std::string& path);
 
 // The steps of one run: unmeasured set-up, the measured steps, then the
-// keys that end the program. For kStartQuit the start-up and the quit are
+// keys that end the program. For WorkStartQuit the start-up and the quit are
 // what is measured.
 struct Script {
-  std::vector<std::string> setup;
-  std::vector<std::string> measured;
-  std::vector<std::string> quit;
+  std::vector<std::string> Setup;
+  std::vector<std::string> Measured;
+  std::vector<std::string> Quit;
 };
 
 Script BuildScript(const Program& program, Workload workload);

@@ -38,16 +38,14 @@ struct WindowSettings {
   unsigned ExplodeDelay;
   bool ExplodeSound;  // kept for callers; a terminal has no tone to play
   bool Shadow;
-  unsigned FailAllocs;  // test hook: allocations still to refuse
+  bool (*AllocGate)();  // asked before each allocation, or nullptr
   PopWindow* Top;       // the displayed window on top, or nullptr
 };
 
-WindowSettings W = {DoubleFrame, false, 15, false, true, 0, nullptr};
+WindowSettings W = {DoubleFrame, false, 15, false, true, nullptr, nullptr};
 
 bool MayAllocate() {
-  if (W.FailAllocs == 0) return true;
-  W.FailAllocs--;
-  return false;
+  return W.AllocGate == nullptr || W.AllocGate();
 }
 
 bool FitsScreen(const PopWindow& w) {
@@ -182,7 +180,7 @@ void SetShadow(bool on) {
 }
 
 void ResetWindowSettings() {
-  W = {DoubleFrame, false, 15, false, true, 0, nullptr};
+  W = {DoubleFrame, false, 15, false, true, nullptr, nullptr};
 }
 
 bool MakeWindow(PopWindow*& w, uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, bool frame,
@@ -289,6 +287,6 @@ void DisposeWindow(PopWindow* w) {
   delete w;
 }
 
-void FailWindowAllocations(unsigned n) {
-  W.FailAllocs = n;
+void SetWindowAllocGate(bool (*mayAllocate)()) {
+  W.AllocGate = mayAllocate;
 }

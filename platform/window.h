@@ -22,7 +22,7 @@ void SetExplodeDelay(unsigned milliseconds);
 void SetExplodeSound(bool on);
 void SetShadow(bool on);
 // Defaults: explode off, delay 15 ms, sound off, shadow on, double frame, no
-// allocation failures; also forgets any displayed windows without touching
+// allocation gate; also forgets any displayed windows without touching
 // the screen or freeing them, for a fresh screen model.
 void ResetWindowSettings();
 
@@ -36,5 +36,6 @@ bool DisplayWindow(PopWindow* w);
 PopWindow* EraseTopWindow();       // nullptr when no window is displayed
 void DisposeWindow(PopWindow* w);  // a displayed one leaves the stack first
 
-// Test hook: the next n allocations of the window library fail.
-void FailWindowAllocations(unsigned n);
+// Asked before each allocation of the window library: false refuses it as
+// if memory were short. nullptr (the default) allows every allocation.
+void SetWindowAllocGate(bool (*mayAllocate)());

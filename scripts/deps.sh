@@ -1,6 +1,7 @@
 #!/bin/sh
-# Makes sure the Debian packages the build needs are present: installs them when
-# run as root with apt, and otherwise names exactly what is missing.
+# Makes sure the Debian packages the build needs are present: installs those
+# that are missing, named first, when run as root with apt, and otherwise
+# names exactly what is missing. Does nothing when all are there.
 # Usage: scripts/deps.sh [extra-package ...]
 set -eu
 need="cmake g++ make pkg-config libncurses-dev libgtest-dev libvterm-dev libbenchmark-dev ncurses-base ncurses-term $*"
@@ -10,7 +11,7 @@ for p in $need; do
 done
 [ -z "$missing" ] && exit 0
 if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
-  echo "Installing:$missing"
+  echo "Installing the missing Debian packages:$missing"
   apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing
   exit 0

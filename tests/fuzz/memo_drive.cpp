@@ -12,10 +12,10 @@
 #include "memo/state.h"
 #include "memo/status.h"
 #include "memo/textstore.h"
-#include "platform/fake_terminal.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "shell/bindings.h"
+#include "support/fake_terminal.h"
 
 DriveCounts Counts;
 

@@ -9,10 +9,7 @@
 // clang-format on
 
 #include <curses.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -30,6 +27,7 @@
 #include <sstream>
 
 #include "platform/cp437.h"
+#include "support/key_script.h"
 
 namespace fs = std::filesystem;
 
@@ -57,14 +55,22 @@ constexpr NamedCap NamedCaps[] = {
 
 // Keys with a modifier, in the forms xterm and tmux send.
 struct NamedBytes {
+  uint8_t Mods;
   const char* Name;
   const char* Bytes;
 };
 constexpr NamedBytes FixedKeys[] = {
-    {"Esc", "\x1b"},         {"Enter", "\r"},          {"Tab", "\t"},
-    {"C-Left", "\x1b[1;5D"}, {"C-Right", "\x1b[1;5C"}, {"C-Home", "\x1b[1;5H"},
-    {"C-End", "\x1b[1;5F"},  {"C-PgUp", "\x1b[5;5~"},  {"C-PgDn", "\x1b[6;5~"},
-    {"C-F2", "\x1b[1;5Q"},   {"A-F2", "\x1b[1;3Q"},
+    {0, "Esc", "\x1b"},
+    {0, "Enter", "\r"},
+    {0, "Tab", "\t"},
+    {ModCtrl, "Left", "\x1b[1;5D"},
+    {ModCtrl, "Right", "\x1b[1;5C"},
+    {ModCtrl, "Home", "\x1b[1;5H"},
+    {ModCtrl, "End", "\x1b[1;5F"},
+    {ModCtrl, "PgUp", "\x1b[5;5~"},
+    {ModCtrl, "PgDn", "\x1b[6;5~"},
+    {ModCtrl, "F2", "\x1b[1;5Q"},
+    {ModAlt, "F2", "\x1b[1;3Q"},
 };
 
 // The terminal description's key strings, read once per TERM.
@@ -123,39 +129,6 @@ std::string ReadWhole(const fs::path& p) {
 
 }  // namespace
 
-struct PtyCallbacks {
-  static int SetTermProp(VTermProp prop, VTermValue* val, void* user) {
-    auto* p = static_cast<PtyProgram*>(user);
-    switch (prop) {
-      case VTERM_PROP_CURSORVISIBLE:
-        p->Visible = val->boolean != 0;
-        break;
-      case VTERM_PROP_CURSORSHAPE:
-        p->Shape = val->number;
-        break;
-      case VTERM_PROP_TITLE:
-        p->WindowTitle = val->string != nullptr ? val->string : "";
-        break;
-      default:
-        break;
-    }
-    return 1;
-  }
-  static void Output(const char* s, size_t len, void* user) {
-    auto* p = static_cast<PtyProgram*>(user);
-    if (p->Master >= 0) {
-      ssize_t ignored = write(p->Master, s, len);
-      (void)ignored;
-    }
-  }
-};
-
-namespace {
-const VTermScreenCallbacks ScreenCallbacks = {
-    nullptr, nullptr, nullptr, PtyCallbacks::SetTermProp, nullptr, nullptr, nullptr, nullptr,
-};
-}  // namespace
-
 PtyProgram::PtyProgram(const PtyOptions& o) : Rows(o.Rows), Cols(o.Cols), TermName(o.Term) {
   char dirTemplate[] = "/tmp/screen-test.XXXXXX";
   if (mkdtemp(dirTemplate) == nullptr) {
@@ -170,58 +143,24 @@ PtyProgram::PtyProgram(const PtyOptions& o) : Rows(o.Rows), Cols(o.Cols), TermNa
     std::ofstream(WorkDir + "/" + f.Name, std::ios::binary) << f.Content;
   }
 
-  Vt = vterm_new(Rows, Cols);
-  vterm_set_utf8(Vt, 1);
-  vterm_output_set_callback(Vt, PtyCallbacks::Output, this);
-  Screen = vterm_obtain_screen(Vt);
-  vterm_screen_set_callbacks(Screen, &ScreenCallbacks, this);
-  vterm_screen_reset(Screen, 1);
-
-  // Everything the child needs is prepared before fork.
-  std::vector<std::string> env = {"HOME=" + Root + "/home", "PATH=/usr/bin:/bin",
-                                  std::string("LANG=") + o.Locale,
-                                  std::string("LC_ALL=") + o.Locale};
-  if (o.Term != nullptr) env.push_back(std::string("TERM=") + o.Term);
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string program = o.Program;
-  char* argv[] = {program.data(), nullptr};
-  const std::string errPath = Root + "/stderr", outPath = Root + "/stdout";
-
-  struct winsize ws = {};
-  ws.ws_row = static_cast<unsigned short>(Rows);
-  ws.ws_col = static_cast<unsigned short>(Cols);
-  Pid = forkpty(&Master, nullptr, nullptr, &ws);
-  if (Pid < 0) {
-    ADD_FAILURE() << "forkpty failed: " << std::strerror(errno);
-    return;
-  }
-  if (Pid == 0) {
-    if (chdir(WorkDir.c_str()) != 0) _exit(126);
-    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (err >= 0) dup2(err, STDERR_FILENO);
-    if (o.StdinNotTty) {
-      int in = open("/dev/null", O_RDONLY);
-      if (in >= 0) dup2(in, STDIN_FILENO);
-    }
-    if (o.StdoutNotTty) {
-      int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (out >= 0) dup2(out, STDOUT_FILENO);
-    }
-    execve(program.c_str(), argv, envp.data());
-    _exit(127);
-  }
-  fcntl(Master, F_SETFL, fcntl(Master, F_GETFL) | O_NONBLOCK);
+  PtyLaunch launch;
+  launch.Argv = {o.Program};
+  launch.Env = {"HOME=" + Root + "/home", "PATH=/usr/bin:/bin", std::string("LANG=") + o.Locale,
+                std::string("LC_ALL=") + o.Locale};
+  if (o.Term != nullptr) launch.Env.push_back(std::string("TERM=") + o.Term);
+  launch.Dir = WorkDir;
+  launch.Rows = Rows;
+  launch.Cols = Cols;
+  if (o.StdinNotTty) launch.StdinPath = "/dev/null";
+  if (o.StdoutNotTty) launch.StdoutPath = Root + "/stdout";
+  launch.StderrPath = Root + "/stderr";
+  launch.AltScreen = false;
+  if (!PtyStart(S, launch)) ADD_FAILURE() << "forkpty failed: " << std::strerror(errno);
+  S.KeepOutput = true;
 }
 
 PtyProgram::~PtyProgram() {
-  if (Pid > 0 && !Exited) {
-    kill(Pid, SIGKILL);
-    waitpid(Pid, nullptr, 0);
-  }
-  if (Master >= 0) close(Master);
-  if (Vt != nullptr) vterm_free(Vt);
+  PtyEnd(S);
   if (!Root.empty()) {
     std::error_code ignored;
     fs::remove_all(Root, ignored);
@@ -229,64 +168,47 @@ PtyProgram::~PtyProgram() {
 }
 
 bool PtyProgram::Pump(int timeoutMs) {
-  if (Master < 0 || Closed) return false;
-  struct pollfd p = {Master, POLLIN, 0};
-  if (poll(&p, 1, timeoutMs) <= 0) return false;
+  if (!PtyWaitReadable(S, timeoutMs)) return false;
   bool got = false;
-  char buf[4096];
-  for (;;) {
-    ssize_t n = read(Master, buf, sizeof buf);
-    if (n > 0) {
-      Written.append(buf, static_cast<size_t>(n));
-      vterm_input_write(Vt, buf, static_cast<size_t>(n));
-      got = true;
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) break;
-    // The program's side has closed: nothing more will come.
-    Closed = true;
-    break;
-  }
+  while (PtyRead(S) > 0) got = true;
   return got;
 }
 
 void PtyProgram::Send(std::string_view bytes) {
-  if (Master < 0 || Closed) {
+  if (S.Master < 0 || S.HungUp) {
     ADD_FAILURE() << "the program's terminal is closed";
     return;
   }
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(Master, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-    } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-      Pump(10);
-    } else {
-      ADD_FAILURE() << "write to the terminal failed";
-      return;
-    }
-  }
+  if (!PtyWrite(S, bytes)) ADD_FAILURE() << "write to the terminal failed";
 }
 
-void PtyProgram::Key(std::string_view name) {
+void PtyProgram::SendNamed(const ScriptKey& key, std::string_view script) {
   for (const NamedBytes& k : FixedKeys) {
-    if (name == k.Name) return Send(k.Bytes);
+    if (key.Mods == k.Mods && key.Name == k.Name) return Send(k.Bytes);
   }
-  if (name.size() == 3 && name.substr(0, 2) == "C-" && name[2] >= 'a' && name[2] <= 'z') {
-    return Send(std::string(1, static_cast<char>(name[2] - 'a' + 1)));
-  }
-  if (name.size() == 3 && name.substr(0, 2) == "A-") {
-    return Send(std::string("\x1b") + name[2]);
-  }
+  if (key.Mods == ModAlt && key.Name.size() == 1) return Send(std::string("\x1b") + key.Name[0]);
   const auto& keys = KeyStrings(TermName != nullptr ? TermName : "");
-  auto found = keys.find(std::string(name));
+  const auto found = key.Mods == 0 ? keys.find(std::string(key.Name)) : keys.end();
   if (found == keys.end()) {
-    ADD_FAILURE() << "no key " << name << " for TERM " << (TermName ? TermName : "(unset)");
+    ADD_FAILURE() << "no key in " << script << " for TERM " << (TermName ? TermName : "(unset)");
     return;
   }
   Send(found->second);
+}
+
+void PtyProgram::Keys(std::string_view script) {
+  size_t at = 0;
+  while (at < script.size()) {
+    ScriptKey key;
+    const char* error = nullptr;
+    if (!NextScriptKey(script, at, key, error)) {
+      ADD_FAILURE() << error << " at offset " << at << " of " << script;
+      return;
+    }
+    if (key.Kind == ScriptKeyKind::Char) Send(std::string_view(&key.Ch, 1));
+    if (key.Kind == ScriptKeyKind::Control) Send(std::string(1, static_cast<char>(key.Ch & 0x1F)));
+    if (key.Kind == ScriptKeyKind::Named) SendNamed(key, script);
+  }
 }
 
 bool PtyProgram::Settle(int quietMs, int timeoutMs) {
@@ -302,7 +224,7 @@ bool PtyProgram::WaitFor(const std::function<bool()>& check, int timeoutMs) {
   for (;;) {
     if (check()) return true;
     if (MsSince(start) >= timeoutMs) return false;
-    if (!Pump(20) && Closed) return check();
+    if (!Pump(20) && S.HungUp) return check();
   }
 }
 
@@ -320,7 +242,7 @@ ScreenCell PtyProgram::Cell(int row, int col) const {
   VTermPos pos = {row - 1, col - 1};
   ScreenCell out = {U' ', ' ', 7, 0, false, false, false};
   if (row < 1 || row > Rows || col < 1 || col > Cols ||
-      vterm_screen_get_cell(Screen, pos, &c) == 0) {
+      vterm_screen_get_cell(S.Screen, pos, &c) == 0) {
     out.Byte = -1;
     return out;
   }
@@ -343,19 +265,19 @@ std::string PtyProgram::Text(int row, int from, int to) const {
 
 int PtyProgram::CursorRow() const {
   VTermPos pos;
-  vterm_state_get_cursorpos(vterm_obtain_state(Vt), &pos);
+  vterm_state_get_cursorpos(vterm_obtain_state(S.Vt), &pos);
   return pos.row + 1;
 }
 
 int PtyProgram::CursorCol() const {
   VTermPos pos;
-  vterm_state_get_cursorpos(vterm_obtain_state(Vt), &pos);
+  vterm_state_get_cursorpos(vterm_obtain_state(S.Vt), &pos);
   return pos.col + 1;
 }
 
 bool PtyProgram::LineModes() const {
   struct termios t;
-  if (Master < 0 || tcgetattr(Master, &t) != 0) return false;
+  if (S.Master < 0 || tcgetattr(S.Master, &t) != 0) return false;
   return (t.c_lflag & ECHO) != 0 && (t.c_lflag & ICANON) != 0;
 }
 
@@ -364,23 +286,23 @@ void PtyProgram::Resize(int rows, int cols) {
   struct winsize ws = {};
   ws.ws_row = static_cast<unsigned short>(rows);
   ws.ws_col = static_cast<unsigned short>(cols);
-  if (Master < 0 || ioctl(Master, TIOCSWINSZ, &ws) != 0) {
+  if (S.Master < 0 || ioctl(S.Master, TIOCSWINSZ, &ws) != 0) {
     ADD_FAILURE() << "cannot resize the terminal";
     return;
   }
   Rows = rows;
   Cols = cols;
-  vterm_set_size(Vt, rows, cols);
+  vterm_set_size(S.Vt, rows, cols);
 }
 
 bool PtyProgram::Signal(int sig) {
-  return Pid > 0 && !Exited && kill(Pid, sig) == 0;
+  return S.Pid > 0 && !S.Reaped && kill(S.Pid, sig) == 0;
 }
 
 bool PtyProgram::WaitStopped(int timeoutMs) {
   const auto start = Clock::now();
-  while (Pid > 0 && !Exited && MsSince(start) < timeoutMs) {
-    std::ifstream stat("/proc/" + std::to_string(Pid) + "/stat");
+  while (S.Pid > 0 && !S.Reaped && MsSince(start) < timeoutMs) {
+    std::ifstream stat("/proc/" + std::to_string(S.Pid) + "/stat");
     std::string line;
     std::getline(stat, line);
     // pid (comm) state ...: the state follows the last parenthesis.
@@ -394,35 +316,33 @@ bool PtyProgram::WaitStopped(int timeoutMs) {
 }
 
 void PtyProgram::ShowForeign(std::string_view bytes) {
-  vterm_input_write(Vt, bytes.data(), bytes.size());
+  S.Feeding = true;
+  vterm_input_write(S.Vt, bytes.data(), bytes.size());
+  S.Feeding = false;
 }
 
 void PtyProgram::HangUp() {
   Pump(0);
-  if (Master >= 0) close(Master);
-  Master = -1;
-  Closed = true;
+  PtyHangUp(S);
 }
 
 int PtyProgram::WaitExit(int timeoutMs) {
-  if (Pid <= 0) return -1;
+  if (S.Pid <= 0) return -1;
   const auto start = Clock::now();
-  while (!Exited) {
+  while (!S.Reaped) {
     int status = 0;
-    pid_t r = waitpid(Pid, &status, WNOHANG);
-    if (r == Pid) {
-      Exited = true;
+    pid_t r = waitpid(S.Pid, &status, WNOHANG);
+    if (r == S.Pid) {
       ExitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      break;
-    }
-    if (MsSince(start) >= timeoutMs) {
-      kill(Pid, SIGKILL);
-      waitpid(Pid, nullptr, 0);
-      Exited = true;
+    } else if (MsSince(start) >= timeoutMs) {
+      kill(S.Pid, SIGKILL);
+      waitpid(S.Pid, nullptr, 0);
       ExitStatus = -1;
-      break;
+    } else {
+      Pump(10);
+      continue;
     }
-    Pump(10);
+    S.Reaped = true;
   }
   // Whatever it wrote last is still in the pseudo-terminal.
   while (Pump(20)) {

@@ -1,8 +1,8 @@
 // Screen-test harness: runs a real program in a pseudo-terminal of a chosen
-// size and TERM, in a fresh directory with fixture files and a clean
-// environment, and feeds everything it writes to libvterm as the terminal.
-// Tests send keys by name as that TERM sends them, wait until the output
-// settles or a check holds, and read cells back as PC characters and colours.
+// size and TERM (support/pty_session.h), in a fresh directory with fixture
+// files and a clean environment. Tests send key scripts as that TERM sends
+// the keys, wait until the output settles or a check holds, and read cells
+// back as PC characters and colours.
 #pragma once
 
 #include <sys/types.h>
@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-struct VTerm;
-struct VTermScreen;
+#include "support/key_script.h"
+#include "support/pty_session.h"
 
 struct FixtureFile {
   std::string Name;
@@ -48,15 +48,16 @@ class PtyProgram {
   PtyProgram(const PtyProgram&) = delete;
   PtyProgram& operator=(const PtyProgram&) = delete;
 
-  bool Started() const { return Pid > 0; }
+  bool Started() const { return S.Pid > 0; }
 
   void Send(std::string_view bytes);
-  // Sends a key by name as the TERM sends it: F1..F12, Home, End, PgUp, PgDn,
-  // Ins, Del, Up, Down, Left, Right, BS from the terminal description;
-  // Esc, Enter, Tab; C-Left, C-Right, C-Home, C-End, C-PgUp, C-PgDn, C-F2,
-  // A-F2 in the xterm forms; C-a..C-z as control bytes; A-x as Esc then x.
-  // An unknown name fails the test.
-  void Key(std::string_view name);
+  // Sends a key script (support/key_script.h) as the TERM sends its keys:
+  // characters and ^X as they are; <F1>..<F12> <Home> <End> <PgUp> <PgDn>
+  // <Ins> <Del> <Up> <Down> <Left> <Right> <BS> from the terminal
+  // description; <Esc> <Enter> <Tab>; <C-Left> <C-Right> <C-Home> <C-End>
+  // <C-PgUp> <C-PgDn> <C-F2> <A-F2> in the xterm forms; <A-x> as Esc then x.
+  // A malformed script or an unknown name fails the test.
+  void Keys(std::string_view script);
 
   // Reads output until none has come for quietMs; false if that never
   // happened within timeoutMs.
@@ -71,9 +72,9 @@ class PtyProgram {
   std::string Text(int row, int from = 1, int to = 0) const;
   int CursorRow() const;  // 1-based
   int CursorCol() const;
-  bool CursorVisible() const { return Visible; }
-  int CursorShape() const { return Shape; }  // libvterm's VTERM_PROP_CURSORSHAPE_*
-  const std::string& Title() const { return WindowTitle; }
+  bool CursorVisible() const { return S.CursorVisible; }
+  int CursorShape() const { return S.CursorShape; }  // libvterm's VTERM_PROP_CURSORSHAPE_*
+  const std::string& Title() const { return S.Title; }
   // Whether the terminal echoes and edits lines, as a shell leaves it.
   bool LineModes() const;
 
@@ -94,7 +95,7 @@ class PtyProgram {
   // killed it, or -1 when it was still running at timeoutMs (it is killed).
   int WaitExit(int timeoutMs = 3000);
 
-  const std::string& Output() const { return Written; }  // every byte it wrote
+  const std::string& Output() const { return S.Output; }  // every byte it wrote
   std::string Stderr() const;
   std::string Stdout() const;  // with StdoutNotTty
   bool HasFile(const std::string& name) const;
@@ -103,21 +104,12 @@ class PtyProgram {
   const std::string& Directory() const { return WorkDir; }
 
  private:
-  friend struct PtyCallbacks;
   bool Pump(int timeoutMs);
+  void SendNamed(const ScriptKey& key, std::string_view script);
 
-  pid_t Pid = -1;
-  int Master = -1;
-  bool Closed = false;  // the program's side of the terminal has closed
-  bool Exited = false;
+  PtySession S;
   int ExitStatus = 0;
   int Rows, Cols;
   const char* TermName;
   std::string Root, WorkDir;
-  VTerm* Vt = nullptr;
-  VTermScreen* Screen = nullptr;
-  std::string Written;
-  bool Visible = true;
-  int Shape = 1;
-  std::string WindowTitle;
 };

@@ -15,7 +15,7 @@
 #include "memo/keys.h"
 #include "memo/status.h"
 #include "memo/wrap.h"
-#include "platform/fake_terminal.h"
+#include "support/fake_terminal.h"
 #include "tests/memo/test_support.h"
 
 // In fixtures '\n' stands for the line end CR LF.

@@ -1,11 +1,56 @@
 // The fake terminal: key scripts, delays, flushes and reading rows back.
-#include "platform/fake_terminal.h"
+#include "support/fake_terminal.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "support/key_script.h"
+
 namespace {
+
+// The keys of a script spelt one way each: "c" for a character, "^C" for a
+// control key, "[CA-Name]" for a named key, "!reason@offset" for an error.
+std::vector<std::string> Spelt(std::string_view script) {
+  std::vector<std::string> keys;
+  size_t at = 0;
+  while (at < script.size()) {
+    ScriptKey k;
+    const char* error = nullptr;
+    if (!NextScriptKey(script, at, k, error)) {
+      keys.push_back("!" + std::string(error) + "@" + std::to_string(at));
+      break;
+    }
+    if (k.Kind == ScriptKeyKind::Char) keys.push_back(std::string(1, k.Ch));
+    if (k.Kind == ScriptKeyKind::Control) keys.push_back("^" + std::string(1, k.Ch));
+    if (k.Kind == ScriptKeyKind::Named)
+      keys.push_back(std::string("[") + ((k.Mods & ModCtrl) ? "C" : "") +
+                     ((k.Mods & ModAlt) ? "A" : "") + "-" + std::string(k.Name) + "]");
+  }
+  return keys;
+}
+
+// The one notation of the fake terminal, the screen harness and termbench.
+TEST(KeyScript, EachFormOfKey) {
+  using Keys = std::vector<std::string>;
+  struct {
+    const char* Script;
+    Keys Want;
+  } cases[] = {
+      {"a^q^[<F2>", {"a", "^Q", "^[", "[-F2]"}},
+      {"<C-Left><A-F2><A-r><C-A-x>", {"[C-Left]", "[A-F2]", "[A-r]", "[CA-x]"}},
+      {"<<><^><>>", {"<", "^", ">"}},
+      {"<A->><A-<><A-\\><A-}>", {"[A->]", "[A-<]", "[A-\\]", "[A-}]"}},
+      {"<0x0082>>", {"[-0x0082]", ">"}},
+      {"x^", {"x", "!^ at the end@1"}},
+      {"^1", {"!no control key ^@0"}},
+      {"ab<F1", {"a", "b", "!unknown key name@2"}},
+      {"<", {"!unknown key name@0"}},
+      {"<A->", {"!unknown key name@0"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Spelt(c.Script), c.Want) << c.Script;
+}
 
 std::vector<KeyCode> ReadAll() {
   std::vector<KeyCode> keys;

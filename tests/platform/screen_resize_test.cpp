@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/fake_terminal.h"
 #include "platform/screen.h"
+#include "support/fake_terminal.h"
 
 namespace {
 

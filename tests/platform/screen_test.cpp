@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/fake_terminal.h"
+#include "support/fake_terminal.h"
 
 namespace {
 

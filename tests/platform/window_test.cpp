@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_terminal.h"
+#include "support/fake_terminal.h"
+#include "support/frame_check.h"
+#include "support/window_faults.h"
 
 namespace {
 
@@ -125,37 +127,13 @@ TEST_F(Windows, HelpWindowGeometryShadowAndMappedAttributes) {
     PopWindow* w = MakeHelp(c.Left, c.Top, c.Right, c.Bottom);
     ASSERT_TRUE(DisplayWindow(w));
 
-    EXPECT_EQ(ScreenCell(c.Top, c.Left).Ch, 0xDA);
-    EXPECT_EQ(ScreenCell(c.Top, c.Right).Ch, 0xBF);
-    EXPECT_EQ(ScreenCell(c.Bottom, c.Left).Ch, 0xC0);
-    EXPECT_EQ(ScreenCell(c.Bottom, c.Right).Ch, 0xD9);
-    EXPECT_EQ(ScreenCell(c.Top + 1, c.Left).Ch, 0xB3);
-    EXPECT_EQ(ScreenCell(c.Bottom, c.Left + 1).Ch, 0xC4);
-    EXPECT_EQ(ScreenCell(c.Bottom, c.Left).Attrib, c.Frame);
-    EXPECT_EQ(ScreenRowText(c.Top, c.HeaderCol - 1, c.HeaderCol + 6), "\xC4 HELP \xC4");
-    EXPECT_EQ(ScreenCell(c.Top, c.HeaderCol).Attrib, c.Header);
-    EXPECT_EQ(ScreenCell(c.Top, c.HeaderCol + 5).Attrib, c.Header);
-    EXPECT_EQ(ScreenCell(c.Top, c.HeaderCol + 6).Attrib, c.Frame);
-
-    // Shadow: 0xDB down column left-1, 0xDF along row bottom+1, attribute 0.
-    uint8_t sc = static_cast<uint8_t>(c.Left - 1), sr = static_cast<uint8_t>(c.Bottom + 1);
-    for (int r = c.Top + 1; r <= c.Bottom; r++) {
-      EXPECT_EQ(ScreenCell(static_cast<uint8_t>(r), sc).Ch, 0xDB) << "row " << r;
-      EXPECT_EQ(ScreenCell(static_cast<uint8_t>(r), sc).Attrib, 0x00) << "row " << r;
-    }
-    for (int col = sc; col <= c.Right - 1; col++) {
-      EXPECT_EQ(ScreenCell(sr, static_cast<uint8_t>(col)).Ch, 0xDF) << "col " << col;
-      EXPECT_EQ(ScreenCell(sr, static_cast<uint8_t>(col)).Attrib, 0x00) << "col " << col;
-    }
-    Cell untouched[] = {ScreenCell(c.Top, sc), ScreenCell(sr, c.Right),
-                        ScreenCell(c.Top, static_cast<uint8_t>(c.Right + 1))};
-    Cell was[] = {before.Cells[(c.Top - 1) * 80 + sc - 1],
-                  before.Cells[(sr - 1) * 80 + c.Right - 1],
-                  before.Cells[(c.Top - 1) * 80 + c.Right]};
-    for (int i = 0; i < 3; i++) {
-      EXPECT_EQ(untouched[i].Ch, was[i].Ch) << "cell " << i << " beside the shadow";
-      EXPECT_EQ(untouched[i].Attrib, was[i].Attrib) << "cell " << i << " beside the shadow";
-    }
+    const PopupLook look = {c.Left,   c.Top,       c.Right,  c.Bottom, c.Frame,
+                            " HELP ", c.HeaderCol, c.Header, -1};
+    const CellReader was = [&before](int row, int col) {
+      const Cell& cell = before.Cells[static_cast<size_t>((row - 1) * 80 + col - 1)];
+      return SeenCell{cell.Ch, cell.Attrib};
+    };
+    EXPECT_EQ(PopupFaults(look, ModelCell, was), "");
 
     TextWindow inner = CurrentWindow();
     EXPECT_EQ(inner.Left, c.Left + 1);

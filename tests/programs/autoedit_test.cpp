@@ -9,6 +9,7 @@
 
 #include "platform/window.h"
 #include "program_fixture.h"
+#include "support/window_faults.h"
 #include "tests/filefaults/file_faults.h"
 
 namespace {
@@ -316,39 +317,16 @@ TEST_F(AutoEditTest, HelpWindowCoversAndRestoresTheScreen) {
   const Snapshot& editor = Before(1);
   const Snapshot& help = Before(2);
   EXPECT_EQ(help.Shape, CursorShape::Hidden);
-  // Frame, corners and the header centred on the top border.
-  EXPECT_EQ(help.At(3, 12).Ch, 0xDA);
-  EXPECT_EQ(help.At(3, 78).Ch, 0xBF);
-  EXPECT_EQ(help.At(23, 12).Ch, 0xC0);
-  EXPECT_EQ(help.At(23, 78).Ch, 0xD9);
-  EXPECT_EQ(help.At(3, 13).Ch, 0xC4);
-  EXPECT_EQ(help.At(3, 41).Ch, 0xC4);
-  EXPECT_EQ(help.At(23, 50).Ch, 0xC4);
-  EXPECT_EQ(help.At(12, 12).Ch, 0xB3);
-  EXPECT_EQ(help.At(12, 78).Ch, 0xB3);
-  EXPECT_EQ(help.Row(3, 42, 47), " HELP ");
-  EXPECT_EQ(CellsNotIn(help, 3, 42, 47, 0x0F), "");
-  EXPECT_EQ(CellsNotIn(help, 3, 12, 41, 0x38), "");
-  EXPECT_EQ(CellsNotIn(help, 23, 12, 78, 0x38), "");
-  for (uint8_t row = 4; row <= 22; ++row) {
-    EXPECT_EQ(CellsNotIn(help, row, 13, 77, 0x30), "") << row;
-    EXPECT_EQ(help.At(row, 12).Attrib, 0x38) << row;
-  }
+  // Frame, header centred on the top border, shadow, and the editor's cells
+  // beside the shadow.
+  const PopupLook look = {12, 3, 78, 23, 0x38, " HELP ", 42, 0x0F, 0x30};
+  EXPECT_EQ(PopupFaults(look, CellsOf(help), CellsOf(editor)), "");
   // The text, with its arrowheads, and the last line ending in column 76.
   EXPECT_EQ(help.Row(4, 13, 26), " \x18 \x19 \x11- -\x10  Up");
   EXPECT_EQ(help.Row(16, 13, 19), " T24HS ");
   EXPECT_EQ(help.Row(21, 13, 77),
             " or lower case.  Save file, exit to F5 Auto, Select 2, Run Auto. ");
   EXPECT_EQ(help.Row(22, 13, 77), std::string(65, ' '));
-  // The shadow, one column to the left and one row below.
-  for (uint8_t row = 4; row <= 23; ++row) {
-    EXPECT_EQ(help.At(row, 11).Ch, 0xDB) << row;
-    EXPECT_EQ(help.At(row, 11).Attrib, 0x00) << row;
-  }
-  EXPECT_EQ(help.Row(24, 11, 77), std::string(67, '\xDF'));
-  EXPECT_EQ(CellsNotIn(help, 24, 11, 77, 0x00), "");
-  EXPECT_EQ(help.At(3, 11).Ch, editor.At(3, 11).Ch);
-  EXPECT_EQ(help.At(24, 78).Ch, editor.At(24, 78).Ch);
 
   // Esc closed it without leaving; every cell and the cursor are back.
   const Snapshot& after = Before(3);

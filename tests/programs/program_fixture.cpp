@@ -9,11 +9,12 @@
 
 #include "autoedit/autoedit.h"
 #include "memo/state.h"
-#include "platform/fake_terminal.h"
 #include "platform/keyboard.h"
 #include "platform/window.h"
 #include "resultview/resultview.h"
 #include "shell/shell.h"
+#include "support/fake_terminal.h"
+#include "support/window_faults.h"
 #include "tests/filefaults/file_faults.h"
 
 namespace {
@@ -94,6 +95,13 @@ std::string Snapshot::Row(uint8_t row, uint8_t from, uint8_t to) const {
 
 Cell Snapshot::At(uint8_t row, uint8_t col) const {
   return Cells[(row - 1) * (Cells.size() / ScreenRows()) + (col - 1)];
+}
+
+CellReader CellsOf(const Snapshot& s) {
+  return [&s](int row, int col) {
+    const Cell c = s.At(static_cast<uint8_t>(row), static_cast<uint8_t>(col));
+    return SeenCell{c.Ch, c.Attrib};
+  };
 }
 
 bool SameCells(const Snapshot& a, const Snapshot& b) {

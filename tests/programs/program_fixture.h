@@ -16,6 +16,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "support/frame_check.h"
 
 // The screen as the user saw it while the program waited.
 struct Snapshot {
@@ -73,6 +74,9 @@ struct Program {
   std::string_view TooLarge, TooLargeHint;  // the two lines for a file that does not fit
 };
 extern const Program Programs[2];
+
+// The snapshot's cells, for PopupFaults.
+CellReader CellsOf(const Snapshot& s);
 
 // Every cell, character and attribute, the same in both.
 bool SameCells(const Snapshot& a, const Snapshot& b);

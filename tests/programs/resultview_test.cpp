@@ -66,23 +66,12 @@ TEST_F(ResultViewTest, HelpWindowIsTheSmallOne) {
   EXPECT_EQ(RunResultView(), 0);
   const Snapshot& viewer = Before(1);
   const Snapshot& help = Before(2);
-  EXPECT_EQ(help.At(4, 45).Ch, 0xDA);
-  EXPECT_EQ(help.At(4, 78).Ch, 0xBF);
-  EXPECT_EQ(help.At(13, 45).Ch, 0xC0);
-  EXPECT_EQ(help.At(13, 78).Ch, 0xD9);
-  EXPECT_EQ(help.Row(4, 46, 58), std::string(13, '\xC4'));
-  EXPECT_EQ(help.Row(4, 59, 64), " HELP ");
-  EXPECT_EQ(CellsNotIn(help, 4, 59, 64, 0x0F), "");
-  EXPECT_EQ(CellsNotIn(help, 13, 45, 78, 0x38), "");
-  for (uint8_t row = 5; row <= 12; ++row) EXPECT_EQ(CellsNotIn(help, row, 46, 77, 0x30), "") << row;
+  const PopupLook look = {45, 4, 78, 13, 0x38, " HELP ", 59, 0x0F, 0x30};
+  EXPECT_EQ(PopupFaults(look, CellsOf(help), CellsOf(viewer)), "");
   EXPECT_EQ(help.Row(5, 46, 77), std::string(32, ' '));
   EXPECT_EQ(help.Row(6, 46, 77), " \x18 \x19 \x11- -\x10       Up, Dn, Lt, Rt ");
   EXPECT_EQ(help.Row(11, 46, 77), " ESC             Quit" + std::string(11, ' '));
   EXPECT_EQ(help.Row(12, 46, 77), std::string(32, ' '));
-  for (uint8_t row = 5; row <= 13; ++row) EXPECT_EQ(help.At(row, 44).Ch, 0xDB) << row;
-  EXPECT_EQ(help.Row(14, 44, 77), std::string(34, '\xDF'));
-  EXPECT_EQ(CellsNotIn(help, 14, 44, 77, 0x00), "");
-  EXPECT_EQ(help.At(4, 44).Ch, viewer.At(4, 44).Ch);
   EXPECT_TRUE(SameCells(Before(3), viewer));
   EXPECT_EQ(Before(3).CursorRow, viewer.CursorRow);
 }

@@ -151,6 +151,13 @@ int AttrAt(const PtyProgram& p, int row, int col) {
   return (c.Bg & 0x0F) << 4 | (c.Fg & 0x0F);
 }
 
+CellReader TerminalCells(const PtyProgram& p) {
+  return [&p](int row, int col) {
+    const ScreenCell c = p.Cell(row, col);
+    return SeenCell{c.Byte, c.Fg < 0 || c.Bg < 0 ? -1 : c.Bg << 4 | c.Fg};
+  };
+}
+
 std::string ColumnsNotIn(const PtyProgram& p, int row, int from, int to, int attr) {
   std::ostringstream out;
   for (int col = from; col <= to; ++col) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "harness/harness.h"
+#include "support/frame_check.h"
 
 // The path of the built program, "autoedit" or "resultview".
 std::string BuiltProgram(const char* name);
@@ -29,6 +30,10 @@ PtyOptions UnprivilegedOptions(const char* name, std::vector<FixtureFile> files,
 
 // The cell's colours as a PC attribute byte (background << 4 | foreground).
 int AttrAt(const PtyProgram& p, int row, int col);
+
+// The terminal's cells, for PopupFaults; a colour outside the PC's 16 makes
+// the attribute -1.
+CellReader TerminalCells(const PtyProgram& p);
 
 // Columns of a row whose attribute is not attr, as text; "" when none.
 std::string ColumnsNotIn(const PtyProgram& p, int row, int from, int to, int attr);

@@ -54,7 +54,7 @@ TEST(AutoEditScreen, StartUpScreenAndPlainEsc) {
   EXPECT_TRUE(p.CursorVisible());
   EXPECT_TRUE(WriteScreenshot(p, "autoedit"));
 
-  p.Key("Esc");
+  p.Keys("<Esc>");
   EXPECT_EQ(p.WaitExit(), 0);
   // The last screen stays for the simulator, with the closing message.
   EXPECT_EQ(p.Text(1, 1, 34), Closing);
@@ -72,7 +72,7 @@ TEST(AutoEditScreen, TypedKeysKeepTheTextColoursWhileTheStatusFollows) {
   for (const char* term : {"xterm-256color", "tmux-256color", "linux"}) {
     PtyProgram p(WithInput(ThreeLines, term));
     ASSERT_TRUE(Ready(p)) << term << p.Stderr();
-    p.Key("End");
+    p.Keys("<End>");
     for (char c : std::string(" ab cd")) {
       p.Send(std::string(1, c));
       ASSERT_TRUE(p.Settle());
@@ -83,7 +83,7 @@ TEST(AutoEditScreen, TypedKeysKeepTheTextColoursWhileTheStatusFollows) {
     EXPECT_EQ(ColumnsNotIn(p, 2, 1, 80, 0x2F), "") << term;
     EXPECT_EQ(p.CursorRow(), 3) << term;
     EXPECT_EQ(p.CursorCol(), 12) << term;
-    p.Key("Esc");
+    p.Keys("<Esc>");
     ASSERT_TRUE(p.WaitText(1, 1, Question)) << term;
     p.Send("y");
     EXPECT_EQ(p.WaitExit(), 0) << term;
@@ -95,7 +95,7 @@ TEST(AutoEditScreen, NoInputDatGivesOneEmptyLine) {
   ASSERT_TRUE(Ready(p)) << p.Text(1) << p.Stderr();
   EXPECT_EQ(p.Text(3), std::string(80, ' '));
   EXPECT_EQ(p.Text(2, 1, 12), " Line: 1    ");
-  p.Key("Esc");
+  p.Keys("<Esc>");
   EXPECT_EQ(p.WaitExit(), 0);
   EXPECT_TRUE(p.Files().empty());
 }
@@ -105,7 +105,7 @@ TEST(AutoEditScreen, LargestFileLoadsAndOneByteMoreEndsWithOne) {
     PtyProgram p(WithInput(TextOfSize(65518)));
     ASSERT_TRUE(Ready(p)) << p.Text(1) << p.Stderr();
     EXPECT_EQ(p.Text(3, 1, 3), "kkk");
-    p.Key("Esc");
+    p.Keys("<Esc>");
     EXPECT_EQ(p.WaitExit(), 0);
   }
   PtyProgram p(WithInput(TextOfSize(65519)));
@@ -123,12 +123,12 @@ TEST(AutoEditScreen, QuitQuestionIgnoresOtherKeysAndNResumes) {
   PtyProgram p(WithInput(ThreeLines));
   ASSERT_TRUE(Ready(p)) << p.Text(1) << p.Stderr();
   p.Send("Q");
-  p.Key("Esc");
+  p.Keys("<Esc>");
   ASSERT_TRUE(p.WaitText(1, 1, Question));
   EXPECT_EQ(p.Text(1, 53, 80), Legend);
   EXPECT_EQ(p.CursorRow(), 1);
   EXPECT_EQ(p.CursorCol(), 29);
-  for (const char* key : {"Esc", "Enter", "Up", "Left", "F1", "F2", "Del"}) p.Key(key);
+  p.Keys("<Esc><Enter><Up><Left><F1><F2><Del>");
   p.Send("xq ");
   ASSERT_TRUE(p.Settle());
   EXPECT_EQ(p.Text(1, 1, 27), Question);
@@ -142,7 +142,7 @@ TEST(AutoEditScreen, QuitQuestionIgnoresOtherKeysAndNResumes) {
   EXPECT_EQ(p.CursorRow(), 3);
   EXPECT_EQ(p.CursorCol(), 2);
 
-  p.Key("Esc");
+  p.Keys("<Esc>");
   ASSERT_TRUE(p.WaitText(1, 1, Question));
   p.Send("Y");
   EXPECT_EQ(p.WaitExit(), 0);
@@ -154,17 +154,17 @@ TEST(AutoEditScreen, SaveThenEscAsksNothingAndAKeyAtFileSavedIsEatenWhole) {
   PtyProgram p(WithInput(ThreeLines));
   ASSERT_TRUE(Ready(p)) << p.Text(1) << p.Stderr();
   p.Send("Q");
-  p.Key("F2");
+  p.Keys("<F2>");
   ASSERT_TRUE(p.WaitText(1, 1, Saved));
   EXPECT_EQ(p.CursorCol(), 26);
   // A long escape sequence must not leave its tail behind as typed text.
-  p.Key("F5");
+  p.Keys("<F5>");
   ASSERT_TRUE(p.WaitFor([&] { return p.Text(1, 1, 24) == std::string(24, ' '); }));
   ASSERT_TRUE(p.Settle());
   EXPECT_EQ(p.Text(3, 1, 7), "QT24HS ");
   EXPECT_EQ(p.FileContent("Input.dat"), Edited);
   EXPECT_EQ(p.FileContent("Input.BAK"), ThreeLines);
-  p.Key("Esc");
+  p.Keys("<Esc>");
   EXPECT_EQ(p.WaitExit(), 0);
   EXPECT_EQ(p.Text(1, 1, 34), Closing);
 }
@@ -172,13 +172,13 @@ TEST(AutoEditScreen, SaveThenEscAsksNothingAndAKeyAtFileSavedIsEatenWhole) {
 TEST(AutoEditScreen, SaveOfUnchangedTextWritesFileAndBackup) {
   PtyProgram p(WithInput("T24HS"));
   ASSERT_TRUE(Ready(p)) << p.Text(1) << p.Stderr();
-  p.Key("F2");
+  p.Keys("<F2>");
   ASSERT_TRUE(p.WaitText(1, 1, Saved));
   p.Send(" ");
   ASSERT_TRUE(p.WaitFor([&] { return p.Text(1, 1, 24) == std::string(24, ' '); }));
   EXPECT_EQ(p.FileContent("Input.dat"), "T24HS\x1A");
   EXPECT_EQ(p.FileContent("Input.BAK"), "T24HS");
-  p.Key("Esc");
+  p.Keys("<Esc>");
   EXPECT_EQ(p.WaitExit(), 0);
 }
 
@@ -190,7 +190,7 @@ TEST(AutoEditScreen, ModifiedFunctionKeysOnBothTerminals) {
       PtyProgram p(WithInput(ThreeLines, term));
       ASSERT_TRUE(Ready(p)) << p.Text(1) << p.Stderr();
       p.Send("Q");
-      p.Key("C-F2");
+      p.Keys("<C-F2>");
       ASSERT_TRUE(p.WaitText(1, 1, Saved));
       p.Send("x");
       EXPECT_EQ(p.WaitExit(), 0);
@@ -201,7 +201,7 @@ TEST(AutoEditScreen, ModifiedFunctionKeysOnBothTerminals) {
     {
       PtyProgram p(WithInput(ThreeLines, term));
       ASSERT_TRUE(Ready(p)) << p.Text(1) << p.Stderr();
-      p.Key("A-F2");
+      p.Keys("<A-F2>");
       EXPECT_EQ(p.WaitExit(), 0);
       EXPECT_EQ(p.Text(1, 1, 34), Closing);
     }
@@ -209,7 +209,7 @@ TEST(AutoEditScreen, ModifiedFunctionKeysOnBothTerminals) {
       PtyProgram p(WithInput(ThreeLines, term));
       ASSERT_TRUE(Ready(p)) << p.Text(1) << p.Stderr();
       p.Send("Q");
-      p.Key("A-F2");
+      p.Keys("<A-F2>");
       ASSERT_TRUE(p.WaitText(1, 1, Question));
       p.Send("y");
       EXPECT_EQ(p.WaitExit(), 0);
@@ -249,7 +249,7 @@ TEST(AutoEditScreen, ReadOnlyInputDatShowsItsTextAndAFailedSaveLosesNothing) {
   ASSERT_TRUE(WaitForLegend(p, 53, Legend)) << p.Text(1) << p.Stderr();
   EXPECT_EQ(p.Text(3, 1, 6), "T24HS ");
   p.Send("Q");
-  p.Key("F2");
+  p.Keys("<F2>");
   ASSERT_TRUE(p.WaitText(1, 1, "Error creating Input.dat    ")) << p.Text(1);
   EXPECT_EQ(ColumnsNotIn(p, 1, 1, 28, 0x1F), "");
   p.Send("x");
@@ -257,11 +257,11 @@ TEST(AutoEditScreen, ReadOnlyInputDatShowsItsTextAndAFailedSaveLosesNothing) {
   ASSERT_TRUE(p.WaitFor([&] { return p.Text(1, 1, 28) == std::string(28, ' '); }));
   EXPECT_EQ(p.Text(1, 53, 80), Legend);
   EXPECT_EQ(p.Text(3, 1, 7), "QT24HS ");
-  p.Key("C-F2");  // a failed save-and-leave does not leave either
+  p.Keys("<C-F2>");  // a failed save-and-leave does not leave either
   ASSERT_TRUE(p.WaitText(1, 1, "Error creating Input.dat    "));
   p.Send("x");
   ASSERT_TRUE(p.WaitFor([&] { return p.Text(1, 1, 28) == std::string(28, ' '); }));
-  p.Key("Esc");
+  p.Keys("<Esc>");
   ASSERT_TRUE(p.WaitText(1, 1, Question));
   p.Send("y");
   EXPECT_EQ(p.WaitExit(), 1);
@@ -274,27 +274,19 @@ TEST(AutoEditScreen, HelpWindowCellForCellAndTheScreenComesBack) {
   PtyProgram p(WithInput(ThreeLines));
   ASSERT_TRUE(Ready(p)) << p.Text(1) << p.Stderr();
   p.Send("Q");
-  p.Key("Down");
+  p.Keys("<Down>");
   ASSERT_TRUE(p.WaitFor([&] { return p.CursorRow() == 4; }));
   ASSERT_TRUE(p.Settle());
   const std::vector<std::string> before = ScreenDump(p);
   const int row = p.CursorRow(), col = p.CursorCol();
 
-  p.Key("F1");
+  p.Keys("<F1>");
   ASSERT_TRUE(
       p.WaitText(21, 13, " or lower case.  Save file, exit to F5 Auto, Select 2, Run Auto."));
   ASSERT_TRUE(p.Settle());
   EXPECT_EQ(p.Text(3, 12, 41), "\u250C" + Repeat("\u2500", 29));
-  EXPECT_EQ(p.Text(3, 42, 47), " HELP ");
-  EXPECT_EQ(ColumnsNotIn(p, 3, 42, 47, 0x0F), "");
-  EXPECT_EQ(p.Cell(3, 78).Byte, 0xBF);
-  EXPECT_EQ(p.Cell(23, 12).Byte, 0xC0);
-  EXPECT_EQ(p.Cell(23, 78).Byte, 0xD9);
-  EXPECT_EQ(p.Cell(10, 12).Byte, 0xB3);
-  EXPECT_EQ(p.Cell(10, 78).Byte, 0xB3);
-  EXPECT_EQ(ColumnsNotIn(p, 3, 12, 41, 0x38), "");
-  EXPECT_EQ(ColumnsNotIn(p, 23, 12, 78, 0x38), "");
-  for (int r = 4; r <= 22; ++r) EXPECT_EQ(ColumnsNotIn(p, r, 13, 77, 0x30), "") << r;
+  const PopupLook look = {12, 3, 78, 23, 0x38, " HELP ", 42, 0x0F, 0x30};
+  EXPECT_EQ(PopupFaults(look, TerminalCells(p)), "");
   EXPECT_EQ(p.Cell(4, 14).Byte, 0x18);
   EXPECT_EQ(p.Cell(4, 16).Byte, 0x19);
   EXPECT_EQ(p.Cell(4, 18).Byte, 0x11);
@@ -303,21 +295,15 @@ TEST(AutoEditScreen, HelpWindowCellForCellAndTheScreenComesBack) {
   EXPECT_EQ(p.Text(4, 23, 75), "  Up, Dn, Lt, Rt      Ctrl-PgDn       Bottom of File ");
   EXPECT_EQ(p.Text(16, 13, 19), " T24HS ");
   EXPECT_EQ(p.Text(22, 13, 77), std::string(65, ' '));
-  for (int r = 4; r <= 23; ++r) {
-    EXPECT_EQ(p.Cell(r, 11).Byte, 0xDB) << r;
-    EXPECT_EQ(AttrAt(p, r, 11), 0x00) << r;
-  }
-  for (int c = 11; c <= 77; ++c) EXPECT_EQ(p.Cell(24, c).Byte, 0xDF) << c;
-  EXPECT_EQ(ColumnsNotIn(p, 24, 11, 77, 0x00), "");
   EXPECT_FALSE(p.CursorVisible());
 
-  p.Key("Esc");  // closes the window and does nothing else
+  p.Keys("<Esc>");  // closes the window and does nothing else
   ASSERT_TRUE(p.WaitFor([&] { return ScreenDump(p) == before; }));
   EXPECT_EQ(p.CursorRow(), row);
   EXPECT_EQ(p.CursorCol(), col);
   EXPECT_TRUE(p.CursorVisible());
 
-  p.Key("Esc");
+  p.Keys("<Esc>");
   ASSERT_TRUE(p.WaitText(1, 1, Question));
   EXPECT_TRUE(p.CursorVisible());  // the normal cursor after the first help
   p.Send("y");

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "autoedit_pty.h"
 #include "harness/harness.h"
 #include "platform/cp437.h"
 
@@ -33,8 +34,8 @@ std::string KeyRow(const char* hex, unsigned n) {
 }
 
 void QuitDemo(PtyProgram& p) {
-  p.Key("Esc");
-  p.Key("Esc");
+  p.Keys("<Esc>");
+  p.Keys("<Esc>");
   EXPECT_EQ(p.WaitExit(), 0);
 }
 
@@ -127,25 +128,12 @@ TEST(DemoScreen, WithoutUtf8LinesUseLineDrawingAndTheRestAscii) {
 TEST(DemoScreen, PopupFrameHeaderAndShadow) {
   PtyProgram p(Demo());
   WaitReady(p);
-  EXPECT_EQ(p.Cell(8, 30).Byte, 0xDA);
-  EXPECT_EQ(p.Cell(8, 60).Byte, 0xBF);
-  EXPECT_EQ(p.Cell(14, 30).Byte, 0xC0);
-  EXPECT_EQ(p.Cell(14, 60).Byte, 0xD9);
-  EXPECT_EQ(p.Cell(10, 30).Byte, 0xB3);
-  EXPECT_EQ(p.Cell(8, 31).Byte, 0xC4);
-  EXPECT_EQ(p.Cell(8, 30).Fg, 8);
-  EXPECT_EQ(p.Cell(8, 30).Bg, 3);
-  EXPECT_EQ(p.Text(8, 42, 47), " DEMO ");
-  EXPECT_EQ(p.Cell(8, 43).Fg, 15);
-  EXPECT_EQ(p.Cell(8, 43).Bg, 0);
+  // Frame in dark grey on cyan, the header bright white on black, the
+  // inside black on cyan; the shadow's full blocks down the left and upper
+  // halves along the bottom.
+  const PopupLook look = {30, 8, 60, 14, 0x38, " DEMO ", 42, 0x0F, 0x30};
+  EXPECT_EQ(PopupFaults(look, TerminalCells(p)), "");
   EXPECT_EQ(p.Text(9, 31, 47), "Inside the window");
-  EXPECT_EQ(p.Cell(9, 31).Fg, 0);
-  EXPECT_EQ(p.Cell(9, 31).Bg, 3);
-  // The shadow: full blocks down the left, upper halves along the bottom.
-  EXPECT_EQ(p.Cell(10, 29).Byte, 0xDB);
-  EXPECT_EQ(p.Cell(15, 40).Byte, 0xDF);
-  EXPECT_EQ(p.Cell(15, 40).Fg, 0);
-  EXPECT_EQ(p.Cell(15, 40).Bg, 0);
   QuitDemo(p);
 }
 
@@ -191,24 +179,25 @@ TEST(DemoScreen, ScrolledBandIsRightAfterTerminalScrolling) {
 }
 
 struct KeyCase {
-  const char* Name;
+  const char* Script;
   const char* Hex;
 };
 
 TEST(DemoScreen, DecodedKeysPerTerminal) {
   const KeyCase keys[] = {
-      {"F1", "3B00"},   {"F2", "3C00"},  {"C-F2", "5F00"},   {"A-F2", "6900"},   {"A-r", "1300"},
-      {"Home", "4700"}, {"End", "4F00"}, {"C-PgUp", "8400"}, {"C-Left", "7300"}, {"PgDn", "5100"},
-      {"Del", "5300"},  {"BS", "0E08"},  {"C-s", "1F13"},    {"Enter", "1C0D"},  {"F12", "8600"},
+      {"<F1>", "3B00"},     {"<F2>", "3C00"},    {"<C-F2>", "5F00"}, {"<A-F2>", "6900"},
+      {"<A-r>", "1300"},    {"<Home>", "4700"},  {"<End>", "4F00"},  {"<C-PgUp>", "8400"},
+      {"<C-Left>", "7300"}, {"<PgDn>", "5100"},  {"<Del>", "5300"},  {"<BS>", "0E08"},
+      {"^S", "1F13"},       {"<Enter>", "1C0D"}, {"<F12>", "8600"},
   };
   for (const char* term : {"xterm-256color", "tmux-256color"}) {
     PtyProgram p(Demo(term));
     WaitReady(p);
     unsigned n = 0;
     for (const KeyCase& k : keys) {
-      p.Key(k.Name);
+      p.Keys(k.Script);
       EXPECT_TRUE(p.WaitText(4, 1, KeyRow(k.Hex, ++n)))
-          << term << " " << k.Name << ": " << p.Text(4);
+          << term << " " << k.Script << ": " << p.Text(4);
     }
     // Typed UTF-8 becomes the code page 437 letter.
     p.Send("\xc3\xa9");
@@ -225,10 +214,10 @@ TEST(DemoScreen, DecodedKeysPerTerminal) {
 TEST(DemoScreen, LoneEscAnswersWithinTheEscapeDelay) {
   PtyProgram p(Demo());
   WaitReady(p);
-  p.Key("Esc");
+  p.Keys("<Esc>");
   // Far less than curses' default wait of a second.
   EXPECT_TRUE(p.WaitText(4, 1, KeyRow("011B", 1), 500)) << p.Text(4);
-  p.Key("Esc");
+  p.Keys("<Esc>");
   EXPECT_EQ(p.WaitExit(), 0);
 }
 

@@ -92,7 +92,7 @@ void SaveRefusedThenMended(PtyProgram& p, const fs::path& dir, const FsCase& c) 
   p.Send("Q");
   ASSERT_TRUE(p.WaitText(3, 1, "Q"));
   c.Break(dir);
-  p.Key("F2");
+  p.Keys("<F2>");
   ASSERT_TRUE(p.WaitText(1, 1, c.Message)) << p.Text(1);
   EXPECT_EQ(ColumnsNotIn(p, 1, 1, 28, 0x1F), "");
   EXPECT_EQ(Describe(dir / "Input.dat"), c.Before);
@@ -110,10 +110,10 @@ void SaveRefusedThenMended(PtyProgram& p, const fs::path& dir, const FsCase& c) 
   EXPECT_EQ(p.CursorCol(), 2);
 
   c.Mend(dir);
-  p.Key("F2");
+  p.Keys("<F2>");
   ASSERT_TRUE(p.WaitText(1, 1, Saved)) << p.Text(1);
   p.Send("x");
-  p.Key("Esc");  // saved at last: no question
+  p.Keys("<Esc>");  // saved at last: no question
   EXPECT_EQ(p.WaitExit(), 0);
   EXPECT_EQ(Describe(dir / "Input.dat"), c.After);
   EXPECT_EQ(Describe(dir / "Input.BAK"), c.Backup);
@@ -137,10 +137,10 @@ TEST(FaultsScreen, ReadOnlyDirectorySavesInPlace) {
   ASSERT_TRUE(p.Started() && WaitForLegend(p, 53, Legend)) << p.Text(1) << p.Stderr();
   p.Send("Q");
   ASSERT_TRUE(p.WaitText(3, 1, "Q"));
-  p.Key("F2");
+  p.Keys("<F2>");
   ASSERT_TRUE(p.WaitText(1, 1, Saved)) << p.Text(1);
   p.Send("x");
-  p.Key("Esc");
+  p.Keys("<Esc>");
   EXPECT_EQ(p.WaitExit(), 0);
   fs::permissions(p.Directory(), fs::perms::all);
   EXPECT_EQ(Describe(fs::path(p.Directory()) / "Input.dat"), Edited);
@@ -160,7 +160,8 @@ TEST(FaultsScreen, FullDiskLosesNothing) {
       "full disk",
       true,
       "mkdir disk && mount -t tmpfs -o size=16k,mode=0777 tmpfs disk && cp Input.dat disk/ && "
-      "{ chown 65534:65534 disk/Input.dat 2>/dev/null || true; } && { head -c 1048576 /dev/zero >disk/filler 2>/dev/null; "
+      "{ chown 65534:65534 disk/Input.dat 2>/dev/null || true; } && { head -c 1048576 /dev/zero "
+      ">disk/filler 2>/dev/null; "
       "true; } && cd disk",
       Nothing,
       "Error writing to Input.dat    ",

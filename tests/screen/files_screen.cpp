@@ -32,12 +32,12 @@ TEST(FilesScreen, AFifoOfTheFilesNameGivesTheEmptyText) {
     ASSERT_TRUE(p.Started() && WaitForLegend(p, c.LegendCol, c.Legend)) << p.Stderr();
     EXPECT_EQ(p.Text(2, 1, 8), " Line: 1");
     EXPECT_EQ(p.Text(3, 1, 10), std::string(10, ' '));
-    p.Key("F2");  // autoedit: refused, a FIFO is never written
+    p.Keys("<F2>");  // autoedit: refused, a FIFO is never written
     if (std::string(c.Program) == "autoedit") {
       ASSERT_TRUE(p.WaitText(1, 1, "Error creating Input.dat    ")) << p.Text(1);
       p.Send("x");
     }
-    p.Key("Esc");
+    p.Keys("<Esc>");
     ASSERT_TRUE(p.WaitText(1, 1, c.Closing)) << p.Text(1);
     EXPECT_EQ(p.WaitExit(), c.Exit);
     struct stat st = {};
@@ -54,12 +54,12 @@ TEST(FilesScreen, ASaveOverTheFileSizeLimitFailsAndEditingGoesOn) {
   ASSERT_TRUE(p.Started() && WaitForLegend(p, 53, "F1 Help   F2 Save   ESC Quit")) << p.Stderr();
   p.Send("Q");
   ASSERT_TRUE(p.WaitText(3, 1, "QT24HS"));
-  p.Key("F2");
+  p.Keys("<F2>");
   ASSERT_TRUE(p.WaitText(1, 1, "Error writing to Input.dat    ")) << p.Text(1);
   p.Send("x");
   p.Send("Z");
   ASSERT_TRUE(p.WaitText(3, 1, "QZT24HS"));
-  p.Key("Esc");
+  p.Keys("<Esc>");
   ASSERT_TRUE(p.WaitText(1, 1, "File modified. Quit anyway?"));
   p.Send("y");
   EXPECT_EQ(p.WaitExit(), 1);  // left after a failed save

@@ -43,8 +43,8 @@ std::string FortyEdited() {
 }
 
 void EditLine23(PtyProgram& p) {
-  for (int i = 1; i < 23; ++i) p.Key("Down");
-  for (int i = 0; i < 4; ++i) p.Key("Right");
+  for (int i = 1; i < 23; ++i) p.Keys("<Down>");
+  for (int i = 0; i < 4; ++i) p.Keys("<Right>");
   p.Send("Z");
 }
 
@@ -92,10 +92,10 @@ TEST(ResizeScreen, EditingFollowsShrinkingAndGrowing) {
 
   // Typing goes on where the cursor was; the text is only what was typed.
   p.Send("Y");
-  p.Key("F2");
+  p.Keys("<F2>");
   ASSERT_TRUE(p.WaitText(1, 1, "File saved - Hit any key"));
   p.Send(" ");
-  p.Key("Esc");
+  p.Keys("<Esc>");
   EXPECT_EQ(p.WaitExit(), 0);
   std::string expected = FortyEdited();
   expected.insert(expected.find("LineZ") + 5, "Y");
@@ -105,8 +105,8 @@ TEST(ResizeScreen, EditingFollowsShrinkingAndGrowing) {
 TEST(ResizeScreen, ViewingFollowsTheNewSize) {
   PtyProgram p(ProgramOptions("resultview", {{"Results.sim", Forty}}));
   ASSERT_TRUE(WaitForLegend(p, 63, ViewLegend)) << p.Stderr();
-  for (int i = 1; i < 23; ++i) p.Key("Down");
-  p.Key("End");
+  for (int i = 1; i < 23; ++i) p.Keys("<Down>");
+  p.Keys("<End>");
   ASSERT_TRUE(p.WaitFor([&] { return p.CursorRow() == 25 && p.CursorCol() == 8; }));
 
   p.Resize(40, 120);
@@ -122,7 +122,7 @@ TEST(ResizeScreen, ViewingFollowsTheNewSize) {
   ASSERT_TRUE(p.Settle());
   EXPECT_EQ(p.Text(24, 1, 7), LineText(23));
   EXPECT_EQ(LayoutFaults(p, 24, 81, 63), "");
-  p.Key("Esc");
+  p.Keys("<Esc>");
   EXPECT_EQ(p.WaitExit(), 0);
   EXPECT_EQ(p.Files(), std::vector<std::string>{"Results.sim"});
 }
@@ -131,7 +131,7 @@ TEST(ResizeScreen, TheQuitQuestionStaysAndEditingResumesInTheNewLayout) {
   PtyProgram p(AutoEdit(Forty));
   ASSERT_TRUE(WaitForLegend(p, 53, EditLegend)) << p.Stderr();
   EditLine23(p);
-  p.Key("Esc");
+  p.Keys("<Esc>");
   ASSERT_TRUE(p.WaitText(1, 1, "File modified. Quit anyway?") && p.Settle());
 
   p.Resize(28, 90);
@@ -150,10 +150,10 @@ TEST(ResizeScreen, TheQuitQuestionStaysAndEditingResumesInTheNewLayout) {
   EXPECT_EQ(p.Text(1, 1, 28), std::string(28, ' '));
   EXPECT_EQ(p.Text(3, 1, 7), LineText(2));
   EXPECT_EQ(LayoutFaults(p, 24, 90, 53), "");
-  p.Key("F2");
+  p.Keys("<F2>");
   ASSERT_TRUE(p.WaitText(1, 1, "File saved - Hit any key"));
   p.Send(" ");
-  p.Key("Esc");
+  p.Keys("<Esc>");
   EXPECT_EQ(p.WaitExit(), 0);
   EXPECT_EQ(p.FileContent("Input.dat"), FortyEdited());
 }
@@ -163,7 +163,7 @@ TEST(ResizeScreen, TheHelpWindowStaysAndTheEditorTakesTheSizeWhenItCloses) {
   ASSERT_TRUE(WaitForLegend(p, 53, EditLegend)) << p.Stderr();
   EditLine23(p);
   ASSERT_TRUE(p.WaitText(25, 1, "LineZ 23") && p.Settle());
-  p.Key("F1");
+  p.Keys("<F1>");
   ASSERT_TRUE(p.WaitText(21, 13, " or lower case.") && p.Settle());
   const std::string helpTop = p.Text(3, 12, 78);
 
@@ -184,10 +184,10 @@ TEST(ResizeScreen, TheHelpWindowStaysAndTheEditorTakesTheSizeWhenItCloses) {
   EXPECT_EQ(LayoutFaults(p, 24, 100, 53), "");
   EXPECT_EQ(p.CursorRow(), 24);
   EXPECT_EQ(p.CursorCol(), 6);
-  p.Key("F2");
+  p.Keys("<F2>");
   ASSERT_TRUE(p.WaitText(1, 1, "File saved - Hit any key"));
   p.Send(" ");
-  p.Key("Esc");
+  p.Keys("<Esc>");
   EXPECT_EQ(p.WaitExit(), 0);
   EXPECT_EQ(p.FileContent("Input.dat"), FortyEdited());
 }
@@ -205,7 +205,7 @@ TEST(ResizeScreen, TooSmallShowsANoticeAndRecovers) {
   ASSERT_TRUE(p.Settle());
   EXPECT_EQ(p.Text(1), std::string(40, ' '));
   p.Send("abc");  // dropped
-  p.Key("Esc");
+  p.Keys("<Esc>");
   ASSERT_TRUE(p.Settle());
   p.Resize(1, 1);
   ASSERT_TRUE(p.WaitText(1, 1, "T"));
@@ -234,7 +234,7 @@ TEST(ResizeScreen, StartingWiderThan80SpansTheBars) {
     PtyProgram p(o);
     ASSERT_TRUE(WaitForLegend(p, edit ? 53 : 63, edit ? EditLegend : ViewLegend)) << p.Stderr();
     EXPECT_EQ(LayoutFaults(p, 25, 132, edit ? 53 : 63), "");
-    p.Key("Esc");
+    p.Keys("<Esc>");
     EXPECT_EQ(p.WaitExit(), 0);
   }
 }
@@ -250,7 +250,7 @@ TEST(ResizeScreen, StartingTooSmallShowsTheNoticeUntilEnlarged) {
   EXPECT_EQ(p.Text(24, 1, 7), LineText(22));
   EXPECT_EQ(LayoutFaults(p, 24, 80, 53), "");
   EXPECT_EQ(p.CursorRow(), 3);
-  p.Key("Esc");
+  p.Keys("<Esc>");
   EXPECT_EQ(p.WaitExit(), 0);
 }
 
@@ -263,10 +263,10 @@ TEST(ResizeScreen, ATerminalLargerThanTheModelShowsItsTopLeftPart) {
   EXPECT_EQ(LayoutFaults(p, 255, 255, 53), "");
   EXPECT_EQ(p.Text(256, 1, 300), std::string(300, ' '));
   EXPECT_EQ(p.Text(3, 256, 300), std::string(45, ' '));
-  p.Key("C-PgDn");
+  p.Keys("<C-PgDn>");
   ASSERT_TRUE(p.WaitText(255, 1, LineText(300)));
   EXPECT_EQ(p.CursorRow(), 255);
-  p.Key("Esc");
+  p.Keys("<Esc>");
   EXPECT_EQ(p.WaitExit(), 0);
 }
 

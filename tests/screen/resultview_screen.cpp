@@ -40,7 +40,7 @@ TEST(ResultViewScreen, ShowsTheResultsAndEndsWithItsMessage) {
   EXPECT_EQ(p.Text(3, 1, 30), results.substr(0, 30));
   EXPECT_EQ(ColumnsNotIn(p, 3, 1, 80, 0x1B), "");
   EXPECT_TRUE(WriteScreenshot(p, "resultview"));
-  p.Key("Esc");
+  p.Keys("<Esc>");
   EXPECT_EQ(p.WaitExit(), 0);
   EXPECT_EQ(p.Text(1, 1, 28), Closing);
   EXPECT_EQ(p.Text(1, 63, 80), Legend);
@@ -52,17 +52,17 @@ TEST(ResultViewScreen, TypingAndSaveKeysChangeNothing) {
   const std::string text = "Run 1\r\nHands 1000\r\nNet +12.5";
   PtyProgram p(WithResults(text));
   ASSERT_TRUE(Ready(p)) << p.Text(1) << p.Stderr();
-  p.Key("Down");
+  p.Keys("<Down>");
   ASSERT_TRUE(p.WaitFor([&] { return p.CursorRow() == 4; }));
   ASSERT_TRUE(p.Settle());
   const std::vector<std::string> before = ScreenDump(p);
   p.Send("abc");
-  for (const char* key : {"Enter", "BS", "Del", "C-y", "Ins", "Tab", "F2"}) p.Key(key);
+  p.Keys("<Enter><BS><Del>^Y<Ins><Tab><F2>");
   p.Send("\x0B\x13");  // Ctrl-K Ctrl-S
   ASSERT_TRUE(p.Settle());
   EXPECT_EQ(ScreenDump(p), before);
   EXPECT_EQ(p.CursorRow(), 4);
-  p.Key("C-F2");  // ends without saving
+  p.Keys("<C-F2>");  // ends without saving
   EXPECT_EQ(p.WaitExit(), 0);
   EXPECT_EQ(p.Text(1, 1, 28), Closing);
   EXPECT_EQ(p.FileContent("Results.sim"), text);
@@ -81,7 +81,7 @@ TEST(ResultViewScreen, OtherLeavingKeysWriteNothing) {
   }
   PtyProgram p(ProgramOptions("resultview", {}));
   ASSERT_TRUE(Ready(p));
-  p.Key("A-F2");
+  p.Keys("<A-F2>");
   EXPECT_EQ(p.WaitExit(), 0);
 }
 
@@ -90,7 +90,7 @@ TEST(ResultViewScreen, ReadOnlyResultsShowTheirText) {
   ASSERT_TRUE(Ready(p)) << p.Text(1) << p.Stderr();
   EXPECT_EQ(p.Text(3, 1, 6), "Run 7 ");
   EXPECT_EQ(p.Text(4, 1, 10), "Net -3.25 ");
-  p.Key("Esc");
+  p.Keys("<Esc>");
   EXPECT_EQ(p.WaitExit(), 0);
 }
 
@@ -98,29 +98,19 @@ TEST(ResultViewScreen, SmallHelpWindow) {
   PtyProgram p(WithResults("Run 1\r\nHands 1000"));
   ASSERT_TRUE(Ready(p)) << p.Text(1) << p.Stderr();
   const std::vector<std::string> before = ScreenDump(p);
-  p.Key("F1");
+  p.Keys("<F1>");
   ASSERT_TRUE(p.WaitText(11, 46, " ESC             Quit"));
   ASSERT_TRUE(p.Settle());
-  EXPECT_EQ(p.Cell(4, 45).Byte, 0xDA);
-  EXPECT_EQ(p.Cell(4, 78).Byte, 0xBF);
-  EXPECT_EQ(p.Cell(13, 45).Byte, 0xC0);
-  EXPECT_EQ(p.Cell(13, 78).Byte, 0xD9);
-  EXPECT_EQ(p.Cell(4, 58).Byte, 0xC4);
-  EXPECT_EQ(p.Text(4, 59, 64), " HELP ");
-  EXPECT_EQ(ColumnsNotIn(p, 4, 59, 64, 0x0F), "");
-  EXPECT_EQ(p.Cell(4, 65).Byte, 0xC4);
-  for (int r = 5; r <= 12; ++r) EXPECT_EQ(ColumnsNotIn(p, r, 46, 77, 0x30), "") << r;
+  const PopupLook look = {45, 4, 78, 13, 0x38, " HELP ", 59, 0x0F, 0x30};
+  EXPECT_EQ(PopupFaults(look, TerminalCells(p)), "");
   EXPECT_EQ(p.Cell(6, 47).Byte, 0x18);
   EXPECT_EQ(p.Text(6, 56, 77), "       Up, Dn, Lt, Rt ");
   EXPECT_EQ(p.Text(10, 46, 77), " Ctrl-PgDn       Bottom of File ");
-  for (int r = 5; r <= 13; ++r) EXPECT_EQ(p.Cell(r, 44).Byte, 0xDB) << r;
-  for (int c = 44; c <= 77; ++c) EXPECT_EQ(p.Cell(14, c).Byte, 0xDF) << c;
-  EXPECT_EQ(ColumnsNotIn(p, 14, 44, 77, 0x00), "");
-  p.Key("F1");  // closes it, opens nothing
+  p.Keys("<F1>");  // closes it, opens nothing
   ASSERT_TRUE(p.WaitFor([&] { return ScreenDump(p) == before; }));
   ASSERT_TRUE(p.Settle());
   EXPECT_EQ(ScreenDump(p), before);
-  p.Key("Esc");
+  p.Keys("<Esc>");
   EXPECT_EQ(p.WaitExit(), 0);
 }
 
@@ -129,7 +119,7 @@ TEST(ResultViewScreen, TooLargeResults) {
   ASSERT_TRUE(p.WaitText(13, 27, "Use a text editor to view it.")) << p.Text(12);
   EXPECT_EQ(p.Text(12, 27, 62), "Results.sim is too large for Vardex.");
   EXPECT_EQ(ColumnsNotIn(p, 12, 27, 62, 0x1B), "");
-  p.Key("Enter");
+  p.Keys("<Enter>");
   EXPECT_EQ(p.WaitExit(), 1);
 }
 

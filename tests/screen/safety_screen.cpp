@@ -157,9 +157,9 @@ std::set<std::string> PrivateModes(const std::string& out) {
 // Moves through every line and back, so that each is drawn both as a stored
 // line and as the line being edited; ends at the top left.
 void Walk(PtyProgram& p, const Viewer& v, size_t lines) {
-  for (size_t i = 0; i < lines; ++i) p.Key("Down");
-  p.Key("End");
-  p.Key("C-Home");
+  for (size_t i = 0; i < lines; ++i) p.Keys("<Down>");
+  p.Keys("<End>");
+  p.Keys("<C-Home>");
   ASSERT_TRUE(p.WaitFor([&] { return p.CursorRow() == 3 && p.CursorCol() == 1; })) << v.Program;
   ASSERT_TRUE(p.Settle());
 }
@@ -182,7 +182,7 @@ OwnModes ModesOfPlainRun(const Viewer& v, const char* locale) {
   Walk(p, v, PlainLines().size());
   OwnModes own;
   own.Walked = PrivateModes(p.Output());
-  p.Key("Esc");
+  p.Keys("<Esc>");
   EXPECT_EQ(p.WaitExit(), 0);
   own.Ended = PrivateModes(p.Output());
   return own;
@@ -217,13 +217,13 @@ void ShowHostileFile(const Viewer& v, const char* locale, bool utf8) {
 
   const bool editor = std::string(v.Program) == "autoedit";
   if (editor) {
-    p.Key("F2");
+    p.Keys("<F2>");
     ASSERT_TRUE(p.WaitText(1, 1, "File saved - Hit any key")) << p.Text(1);
     EXPECT_EQ(p.FileContent(v.File), text + "\x1A");
     EXPECT_EQ(p.FileContent("Input.BAK"), text);
     p.Send(" ");
   }
-  p.Key("Esc");
+  p.Keys("<Esc>");
   EXPECT_EQ(p.WaitExit(), 0);
   EXPECT_EQ(ForeignOutput(p.Output(), utf8), "");
   EXPECT_EQ(PrivateModes(p.Output()), own.Ended);

@@ -27,8 +27,8 @@ bool Ready(PtyProgram& p) {
 // until it shows.
 bool MakeBothEdits(PtyProgram& p) {
   p.Send("Q");
-  p.Key("Down");
-  p.Key("Home");
+  p.Keys("<Down>");
+  p.Keys("<Home>");
   p.Send("X");
   return p.WaitText(4, 1, "X935HS") && p.Settle();
 }
@@ -79,7 +79,7 @@ TEST(SignalsScreen, TheQuestionStateRescuesTheStoredText) {
   PtyProgram p(ProgramOptions("autoedit", {{"Input.dat", ThreeLines}}));
   ASSERT_TRUE(Ready(p)) << p.Stderr();
   ASSERT_TRUE(MakeBothEdits(p));
-  p.Key("Esc");
+  p.Keys("<Esc>");
   ASSERT_TRUE(p.WaitText(1, 1, "File modified. Quit anyway?"));
   ASSERT_TRUE(p.Signal(SIGTERM));
   EXPECT_EQ(p.WaitExit(), 128 + SIGTERM);
@@ -170,10 +170,10 @@ TEST(SignalsScreen, StopAndContinueGiveTheScreenBack) {
 
     // It edits on as before.
     p.Send("Y");
-    p.Key("F2");
+    p.Keys("<F2>");
     ASSERT_TRUE(p.WaitText(1, 1, "File saved - Hit any key"));
     p.Send(" ");
-    p.Key("Esc");
+    p.Keys("<Esc>");
     EXPECT_EQ(p.WaitExit(), 0);
     EXPECT_EQ(p.FileContent("Input.dat"), "QT24HS\r\nXY935HS\r\n846HS\x1A");
   }

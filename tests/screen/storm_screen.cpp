@@ -20,9 +20,9 @@
 // After the harness: the platform's ScreenCell function would hide its type.
 #include "autoedit/autoedit.h"
 #include "memo/state.h"
-#include "platform/fake_terminal.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "support/fake_terminal.h"
 
 namespace {
 
@@ -247,7 +247,7 @@ TEST(StormScreen, EveryKeyOfAStormActsInOrder) {
   ASSERT_TRUE(p.Started() && WaitForLegend(p, 53, Legend)) << p.Text(1) << p.Stderr();
   const auto start = std::chrono::steady_clock::now();
   p.Send(R.Bytes);
-  p.Key("F2");
+  p.Keys("<F2>");
   ASSERT_TRUE(p.WaitText(1, 1, Saved, 60000)) << p.Text(1);
   const auto took = std::chrono::steady_clock::now() - start;
   ASSERT_TRUE(p.Settle());
@@ -257,7 +257,7 @@ TEST(StormScreen, EveryKeyOfAStormActsInOrder) {
   EXPECT_EQ(FirstDifference(p.FileContent("Input.dat"), expected), "");
   EXPECT_EQ(p.FileContent("Input.BAK"), StartText);
   p.Send("x");
-  p.Key("Esc");  // saved, so no question
+  p.Keys("<Esc>");  // saved, so no question
   EXPECT_EQ(p.WaitExit(), 0);
   RecordProperty("StormKeys", StormSize);
   RecordProperty(

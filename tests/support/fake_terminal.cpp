@@ -1,10 +1,11 @@
 // The scripted terminal back end for tests: a key queue fed by FakeKeys.
-#include "platform/fake_terminal.h"
+#include "support/fake_terminal.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/window.h"
+#include "support/key_script.h"
 
 namespace {
 
@@ -42,50 +43,49 @@ constexpr uint8_t AsciiScan[95] = {
 };
 
 struct NamedKey {
+  uint8_t Mods;
   std::string_view Name;
   KeyCode Code;
 };
 
 constexpr NamedKey NamedKeys[] = {
-    {"Esc", 0x011B},                         // Escape
-    {"Enter", 0x1C0D},                       // Enter (CR)
-    {"Tab", 0x0F09},                         // Tab
-    {"BS", 0x0E08},                          // Backspace
-    {"C-BS", 0x0E7F},                        // Ctrl-Backspace
-    {"Up", KeyOf(Scan::Up, 0)},              // cursor keys
-    {"Down", KeyOf(Scan::Down, 0)},          //
-    {"Left", KeyOf(Scan::Left, 0)},          //
-    {"Right", KeyOf(Scan::Right, 0)},        //
-    {"Home", KeyOf(Scan::Home, 0)},          //
-    {"End", KeyOf(Scan::End, 0)},            //
-    {"PgUp", KeyOf(Scan::PgUp, 0)},          //
-    {"PgDn", KeyOf(Scan::PgDn, 0)},          //
-    {"Ins", KeyOf(Scan::Ins, 0)},            //
-    {"Del", KeyOf(Scan::Del, 0)},            //
-    {"C-Left", KeyOf(Scan::CtrlLeft, 0)},    // Ctrl with cursor keys
-    {"C-Right", KeyOf(Scan::CtrlRight, 0)},  //
-    {"C-Home", KeyOf(Scan::CtrlHome, 0)},    //
-    {"C-End", KeyOf(Scan::CtrlEnd, 0)},      //
-    {"C-PgUp", KeyOf(Scan::CtrlPgUp, 0)},    //
-    {"C-PgDn", KeyOf(Scan::CtrlPgDn, 0)},    //
-    {"F1", KeyOf(Scan::F1, 0)},              // function keys
-    {"F2", KeyOf(Scan::F2, 0)},              //
-    {"F3", KeyOf(Scan::F3, 0)},              //
-    {"F4", KeyOf(Scan::F4, 0)},              //
-    {"F5", KeyOf(Scan::F5, 0)},              //
-    {"F6", KeyOf(Scan::F6, 0)},              //
-    {"F7", KeyOf(Scan::F7, 0)},              //
-    {"F8", KeyOf(Scan::F8, 0)},              //
-    {"F9", KeyOf(Scan::F9, 0)},              //
-    {"F10", KeyOf(Scan::F10, 0)},            //
-    {"F11", KeyOf(Scan::F11, 0)},            //
-    {"F12", KeyOf(Scan::F12, 0)},            //
-    {"C-F2", KeyOf(Scan::CtrlF2, 0)},        // Ctrl-F2
-    {"A-F2", KeyOf(Scan::AltF2, 0)},         // Alt-F2
-    {"A-R", KeyOf(Scan::AltR, 0)},           // Alt-R
-    {"Break", 0x0000},                       // Ctrl-Break
-    {"^", 0x075E},                           // a literal caret
-    {"<", 0x333C},                           // a literal less-than sign
+    {0, "Esc", 0x011B},                             // Escape
+    {0, "Enter", 0x1C0D},                           // Enter (CR)
+    {0, "Tab", 0x0F09},                             // Tab
+    {0, "BS", 0x0E08},                              // Backspace
+    {ModCtrl, "BS", 0x0E7F},                        // Ctrl-Backspace
+    {0, "Up", KeyOf(Scan::Up, 0)},                  // cursor keys
+    {0, "Down", KeyOf(Scan::Down, 0)},              //
+    {0, "Left", KeyOf(Scan::Left, 0)},              //
+    {0, "Right", KeyOf(Scan::Right, 0)},            //
+    {0, "Home", KeyOf(Scan::Home, 0)},              //
+    {0, "End", KeyOf(Scan::End, 0)},                //
+    {0, "PgUp", KeyOf(Scan::PgUp, 0)},              //
+    {0, "PgDn", KeyOf(Scan::PgDn, 0)},              //
+    {0, "Ins", KeyOf(Scan::Ins, 0)},                //
+    {0, "Del", KeyOf(Scan::Del, 0)},                //
+    {ModCtrl, "Left", KeyOf(Scan::CtrlLeft, 0)},    // Ctrl with cursor keys
+    {ModCtrl, "Right", KeyOf(Scan::CtrlRight, 0)},  //
+    {ModCtrl, "Home", KeyOf(Scan::CtrlHome, 0)},    //
+    {ModCtrl, "End", KeyOf(Scan::CtrlEnd, 0)},      //
+    {ModCtrl, "PgUp", KeyOf(Scan::CtrlPgUp, 0)},    //
+    {ModCtrl, "PgDn", KeyOf(Scan::CtrlPgDn, 0)},    //
+    {0, "F1", KeyOf(Scan::F1, 0)},                  // function keys
+    {0, "F2", KeyOf(Scan::F2, 0)},                  //
+    {0, "F3", KeyOf(Scan::F3, 0)},                  //
+    {0, "F4", KeyOf(Scan::F4, 0)},                  //
+    {0, "F5", KeyOf(Scan::F5, 0)},                  //
+    {0, "F6", KeyOf(Scan::F6, 0)},                  //
+    {0, "F7", KeyOf(Scan::F7, 0)},                  //
+    {0, "F8", KeyOf(Scan::F8, 0)},                  //
+    {0, "F9", KeyOf(Scan::F9, 0)},                  //
+    {0, "F10", KeyOf(Scan::F10, 0)},                //
+    {0, "F11", KeyOf(Scan::F11, 0)},                //
+    {0, "F12", KeyOf(Scan::F12, 0)},                //
+    {ModCtrl, "F2", KeyOf(Scan::CtrlF2, 0)},        // Ctrl-F2
+    {ModAlt, "F2", KeyOf(Scan::AltF2, 0)},          // Alt-F2
+    {ModAlt, "R", KeyOf(Scan::AltR, 0)},            // Alt-R
+    {0, "Break", 0x0000},                           // Ctrl-Break
 };
 
 [[noreturn]] void ScriptError(std::string_view script, size_t at, const char* what) {
@@ -121,13 +121,14 @@ int HexDigit(char c) {
 }
 
 // The key a bracketed name stands for; false when the name is unknown.
-bool NamedCode(std::string_view name, KeyCode& code) {
+bool NamedCode(uint8_t mods, std::string_view name, KeyCode& code) {
   for (const NamedKey& k : NamedKeys)
-    if (k.Name == name) {
+    if (k.Mods == mods && k.Name == name) {
       code = k.Code;
       return true;
     }
-  if (name.size() < 3 || name.size() > 6 || name[0] != '0' || (name[1] != 'x' && name[1] != 'X'))
+  if (mods != 0 || name.size() < 3 || name.size() > 6 || name[0] != '0' ||
+      (name[1] != 'x' && name[1] != 'X'))
     return false;
   unsigned v = 0;
   for (size_t i = 2; i < name.size(); i++) {
@@ -176,28 +177,25 @@ void FakeTerminalStart(int rows, int cols, uint8_t videoMode) {
 }
 
 void FakeKeys(std::string_view script) {
-  size_t i = 0;
-  while (i < script.size()) {
-    char c = script[i];
-    if (c == '^') {
-      if (i + 1 >= script.size()) ScriptError(script, i, "^ at the end");
-      char x = script[i + 1];
-      if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-      if (x < '@' || x > '_') ScriptError(script, i, "no control key ^");
-      Push(KeyOf(AsciiScan[x - 0x20], static_cast<uint8_t>(x & 0x1F)));
-      i += 2;
-    } else if (c == '<') {
-      // "<<>" is a literal <, so the name ends at the first > after one char.
-      size_t end = script.find('>', i + 2);
-      KeyCode code;
-      if (end == std::string_view::npos || !NamedCode(script.substr(i + 1, end - i - 1), code))
-        ScriptError(script, i, "unknown key name");
-      Push(code);
-      i = end + 1;
-    } else {
-      Push(PlainKey(static_cast<uint8_t>(c)));
-      i++;
+  size_t at = 0;
+  while (at < script.size()) {
+    const size_t start = at;
+    ScriptKey key;
+    const char* error = nullptr;
+    if (!NextScriptKey(script, at, key, error)) ScriptError(script, start, error);
+    KeyCode code = 0;
+    switch (key.Kind) {
+      case ScriptKeyKind::Char:
+        code = PlainKey(static_cast<uint8_t>(key.Ch));
+        break;
+      case ScriptKeyKind::Control:
+        code = KeyOf(AsciiScan[key.Ch - 0x20], static_cast<uint8_t>(key.Ch & 0x1F));
+        break;
+      case ScriptKeyKind::Named:
+        if (!NamedCode(key.Mods, key.Name, code)) ScriptError(script, start, "unknown key name");
+        break;
     }
+    Push(code);
   }
 }
 

@@ -1,5 +1,6 @@
 // A terminal back end for tests: keys come from a symbolic script, the screen
-// model is read back directly, and delays only add up, never sleep.
+// model is read back directly, and delays only add up, never sleep. Test
+// code only: the programs never link it.
 #pragma once
 
 #include <cstdint>
@@ -13,12 +14,11 @@
 // zeroes the counters and resets the window settings and keyboard flags.
 void FakeTerminalStart(int rows = 25, int cols = 80, uint8_t videoMode = VideoColor80);
 
-// Appends keys to the queue. Plain characters stand for themselves (UTF-8 is
-// not decoded: each byte is one key), ^A..^Z and ^[ ^\ ^] ^^ ^_ for control
-// keys, and names in angle brackets for the rest: <Esc> <Enter> <Tab> <BS>
-// <C-BS> <Up> <Down> <Left> <Right> <Home> <End> <PgUp> <PgDn> <Ins> <Del>
-// <C-Left> <C-Right> <C-Home> <C-End> <C-PgUp> <C-PgDn> <F1>..<F12> <C-F2>
-// <A-F2> <A-R> <Break> (key code 0) <^> (a literal caret) <<> (a literal <)
+// Appends keys to the queue, from a key script (support/key_script.h):
+// plain characters and ^X control keys as the PC keyboard gives them, and
+// the names <Esc> <Enter> <Tab> <BS> <C-BS> <Up> <Down> <Left> <Right>
+// <Home> <End> <PgUp> <PgDn> <Ins> <Del> <C-Left> <C-Right> <C-Home> <C-End>
+// <C-PgUp> <C-PgDn> <F1>..<F12> <C-F2> <A-F2> <A-R> <Break> (key code 0)
 // and <0xHHHH> for any key code.
 void FakeKeys(std::string_view script);
 void FakeKeyCodes(const KeyCode* codes, size_t n);

@@ -1,0 +1,64 @@
+// One program run on the shared pseudo-terminal session (80 by 25), driven
+// one step of keys at a time: each step ends when the output settles.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "screen_cost.h"
+#include "support/pty_session.h"
+
+using BenchClock = std::chrono::steady_clock;
+
+struct SettleTimes {
+  int QuietMs;  // a step ends after this long without output
+  int FirstMs;  // how long a step waits for its first byte
+  int StartMs;  // the same for start-up, which may be slow
+  int LimitMs;  // no step lasts longer than this
+};
+
+struct BenchSession {
+  PtySession Pty;
+  BenchClock::time_point Born;  // just before the program was started
+  TermScreen Shown;             // the screen as the last step left it
+};
+
+struct StepResult {
+  int64_t Bytes;    // what the program wrote during the step
+  int64_t Bound;    // the least it had to write (StepBound)
+  double ChangeMs;  // time from start to the last write that changed the screen
+};
+
+struct RunUsage {
+  bool Exited;       // false when the program had to be killed
+  int Status;        // wait status
+  double CpuMs;      // user plus system time of the whole run
+  int64_t MaxRssKb;  // peak resident memory
+};
+
+// Starts argv[0] (an absolute path) in dir under a clean environment:
+// HOME=home, TERM=xterm-256color, LANG=C.UTF-8 and a plain PATH.
+bool StartSession(BenchSession& session, const std::vector<std::string>& argv,
+                  const std::string& dir, const std::string& home);
+
+// Sends keys (see SendKeys) and reads until the output settles. Keys may
+// be empty, for the start-up step.
+StepResult RunStep(BenchSession& session, const std::string& keys, int firstMs,
+                   const SettleTimes& times);
+
+// Waits for the program to end (killing it if it does not), reaps it and
+// frees the emulated terminal.
+RunUsage EndSession(BenchSession& session, const SettleTimes& times);
+
+// Sends a key script (tests/support/key_script.h) the way the emulated
+// terminal's keyboard would: plain characters as typed, ^X as the control
+// character, and <Name> for Enter, Esc, Tab, BS, Up, Down, Left, Right,
+// Home, End, PgUp, PgDn, Ins, Del and F1 to F12, optionally with C- (Ctrl)
+// or A- (Alt) in front; <A-x> is Alt with the character x. Returns false on
+// a malformed script.
+bool SendKeys(BenchSession& session, const std::string& keys);
+
+// The emulated screen, as text, for looking at a run by eye.
+std::string ScreenText(const TermScreen& screen);
