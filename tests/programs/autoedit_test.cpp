@@ -9,8 +9,8 @@
 
 #include "platform/window.h"
 #include "program_fixture.h"
+#include "support/file_faults.h"
 #include "support/window_faults.h"
-#include "tests/filefaults/file_faults.h"
 
 namespace {
 

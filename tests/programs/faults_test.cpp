@@ -8,7 +8,7 @@
 
 #include "autoedit/autoedit.h"
 #include "program_fixture.h"
-#include "tests/filefaults/file_faults.h"
+#include "support/file_faults.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "resultview/resultview.h"
 #include "shell/shell.h"
 #include "support/fake_terminal.h"
+#include "support/file_faults.h"
 #include "support/window_faults.h"
-#include "tests/filefaults/file_faults.h"
 
 namespace {
 

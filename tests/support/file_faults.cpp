@@ -1,5 +1,5 @@
 // Counting wrappers over the file layer's table.
-#include "tests/filefaults/file_faults.h"
+#include "support/file_faults.h"
 
 #include <fcntl.h>
 #include <signal.h>
