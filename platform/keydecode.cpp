@@ -26,29 +26,29 @@ struct ExtKey {
 
 // clang-format off
 constexpr ExtKey ExtKeys[] = {
-    // plain  shift   ctrl    alt     final  numbers
-    {0x4800, 0x4800, 0x8D00, 0x9800, 'A', {0, 0}},    // Up
-    {0x5000, 0x5000, 0x9100, 0xA000, 'B', {0, 0}},    // Down
-    {0x4D00, 0x4D00, 0x7400, 0x9D00, 'C', {0, 0}},    // Right
-    {0x4B00, 0x4B00, 0x7300, 0x9B00, 'D', {0, 0}},    // Left
-    {0x4700, 0x4700, 0x7700, 0x9700, 'H', {1, 7}},    // Home (1: linux, tmux; 7: rxvt)
-    {0x4F00, 0x4F00, 0x7500, 0x9F00, 'F', {4, 8}},    // End (4: linux, tmux; 8: rxvt)
-    {0x5200, 0x5200, 0x9200, 0xA200, 0,   {2, 0}},    // Ins
-    {0x5300, 0x5300, 0x9300, 0xA300, 0,   {3, 0}},    // Del
-    {0x4900, 0x4900, 0x8400, 0x9900, 0,   {5, 0}},    // PgUp
-    {0x5100, 0x5100, 0x7600, 0xA100, 0,   {6, 0}},    // PgDn
-    {0x3B00, 0x5400, 0x5E00, 0x6800, 'P', {11, 0}},   // F1 (11: rxvt, old xterm)
-    {0x3C00, 0x5500, 0x5F00, 0x6900, 'Q', {12, 0}},   // F2
-    {0x3D00, 0x5600, 0x6000, 0x6A00, 'R', {13, 0}},   // F3
-    {0x3E00, 0x5700, 0x6100, 0x6B00, 'S', {14, 0}},   // F4
-    {0x3F00, 0x5800, 0x6200, 0x6C00, 0,   {15, 0}},   // F5
-    {0x4000, 0x5900, 0x6300, 0x6D00, 0,   {17, 0}},   // F6
-    {0x4100, 0x5A00, 0x6400, 0x6E00, 0,   {18, 0}},   // F7
-    {0x4200, 0x5B00, 0x6500, 0x6F00, 0,   {19, 0}},   // F8
-    {0x4300, 0x5C00, 0x6600, 0x7000, 0,   {20, 0}},   // F9
-    {0x4400, 0x5D00, 0x6700, 0x7100, 0,   {21, 0}},   // F10
-    {0x8500, 0x8700, 0x8900, 0x8B00, 0,   {23, 0}},   // F11
-    {0x8600, 0x8800, 0x8A00, 0x8C00, 0,   {24, 0}},   // F12
+    // plain   shift         ctrl          alt           final numbers
+    {KeyUp,    KeyUp,        KeyCtrlUp,    KeyAltUp,     'A', {0, 0}},
+    {KeyDown,  KeyDown,      KeyCtrlDown,  KeyAltDown,   'B', {0, 0}},
+    {KeyRight, KeyRight,     KeyCtrlRight, KeyAltRight,  'C', {0, 0}},
+    {KeyLeft,  KeyLeft,      KeyCtrlLeft,  KeyAltLeft,   'D', {0, 0}},
+    {KeyHome,  KeyHome,      KeyCtrlHome,  KeyAltHome,   'H', {1, 7}},    // 1: linux, tmux; 7: rxvt
+    {KeyEnd,   KeyEnd,       KeyCtrlEnd,   KeyAltEnd,    'F', {4, 8}},    // 4: linux, tmux; 8: rxvt
+    {KeyIns,   KeyIns,       KeyCtrlIns,   KeyAltIns,    0,   {2, 0}},
+    {KeyDel,   KeyDel,       KeyCtrlDel,   KeyAltDel,    0,   {3, 0}},
+    {KeyPgUp,  KeyPgUp,      KeyCtrlPgUp,  KeyAltPgUp,   0,   {5, 0}},
+    {KeyPgDn,  KeyPgDn,      KeyCtrlPgDn,  KeyAltPgDn,   0,   {6, 0}},
+    {KeyF1,    KeyShiftF1,   KeyCtrlF1,    KeyAltF1,     'P', {11, 0}},   // 11: rxvt, old xterm
+    {KeyF2,    KeyShiftF2,   KeyCtrlF2,    KeyAltF2,     'Q', {12, 0}},
+    {KeyF3,    KeyShiftF3,   KeyCtrlF3,    KeyAltF3,     'R', {13, 0}},
+    {KeyF4,    KeyShiftF4,   KeyCtrlF4,    KeyAltF4,     'S', {14, 0}},
+    {KeyF5,    KeyShiftF5,   KeyCtrlF5,    KeyAltF5,     0,   {15, 0}},
+    {KeyF6,    KeyShiftF6,   KeyCtrlF6,    KeyAltF6,     0,   {17, 0}},
+    {KeyF7,    KeyShiftF7,   KeyCtrlF7,    KeyAltF7,     0,   {18, 0}},
+    {KeyF8,    KeyShiftF8,   KeyCtrlF8,    KeyAltF8,     0,   {19, 0}},
+    {KeyF9,    KeyShiftF9,   KeyCtrlF9,    KeyAltF9,     0,   {20, 0}},
+    {KeyF10,   KeyShiftF10,  KeyCtrlF10,   KeyAltF10,    0,   {21, 0}},
+    {KeyF11,   KeyShiftF11,  KeyCtrlF11,   KeyAltF11,    0,   {23, 0}},
+    {KeyF12,   KeyShiftF12,  KeyCtrlF12,   KeyAltF12,    0,   {24, 0}},
 };
 
 // Sequences that follow no row's pattern.
@@ -57,20 +57,20 @@ struct FixedSeq {
   KeyCode Key;
 };
 constexpr FixedSeq FixedSeqs[] = {
-    {"\x1b[[A", 0x3B00},  // F1, Linux console
-    {"\x1b[[B", 0x3C00},  // F2, Linux console
-    {"\x1b[[C", 0x3D00},  // F3, Linux console
-    {"\x1b[[D", 0x3E00},  // F4, Linux console
-    {"\x1b[[E", 0x3F00},  // F5, Linux console
-    {"\x1b[Z",  0x0F00},  // Shift-Tab
-    {"\x1bOa",  0x8D00},  // Ctrl-Up, rxvt
-    {"\x1bOb",  0x9100},  // Ctrl-Down, rxvt
-    {"\x1bOc",  0x7400},  // Ctrl-Right, rxvt
-    {"\x1bOd",  0x7300},  // Ctrl-Left, rxvt
-    {"\x1b[a",  0x4800},  // Shift-Up, rxvt
-    {"\x1b[b",  0x5000},  // Shift-Down, rxvt
-    {"\x1b[c",  0x4D00},  // Shift-Right, rxvt
-    {"\x1b[d",  0x4B00},  // Shift-Left, rxvt
+    {"\x1b[[A", KeyF1},         // Linux console
+    {"\x1b[[B", KeyF2},         // Linux console
+    {"\x1b[[C", KeyF3},         // Linux console
+    {"\x1b[[D", KeyF4},         // Linux console
+    {"\x1b[[E", KeyF5},         // Linux console
+    {"\x1b[Z",  KeyShiftTab},
+    {"\x1bOa",  KeyCtrlUp},     // rxvt
+    {"\x1bOb",  KeyCtrlDown},   // rxvt
+    {"\x1bOc",  KeyCtrlRight},  // rxvt
+    {"\x1bOd",  KeyCtrlLeft},   // rxvt
+    {"\x1b[a",  KeyUp},         // Shift-Up, rxvt
+    {"\x1b[b",  KeyDown},       // Shift-Down, rxvt
+    {"\x1b[c",  KeyRight},      // Shift-Right, rxvt
+    {"\x1b[d",  KeyLeft},       // Shift-Left, rxvt
 };
 
 // Control bytes 0x00..0x1F as PC keys (Ctrl-letter with the letter's scan
@@ -98,13 +98,17 @@ struct CapKey {
   KeyCode Key;
 };
 constexpr CapKey CapKeys[] = {
-    {"kf1", 0x3B00},  {"kf2", 0x3C00},  {"kf3", 0x3D00},  {"kf4", 0x3E00},   {"kf5", 0x3F00},
-    {"kf6", 0x4000},  {"kf7", 0x4100},  {"kf8", 0x4200},  {"kf9", 0x4300},   {"kf10", 0x4400},
-    {"kf11", 0x8500}, {"kf12", 0x8600}, {"khome", 0x4700}, {"kend", 0x4F00}, {"kich1", 0x5200},
-    {"kdch1", 0x5300}, {"kpp", 0x4900}, {"knp", 0x5100},  {"kcuu1", 0x4800}, {"kcud1", 0x5000},
-    {"kcub1", 0x4B00}, {"kcuf1", 0x4D00}, {"kcbt", 0x0F00}, {"kLFT5", 0x7300}, {"kRIT5", 0x7400},
-    {"kHOM5", 0x7700}, {"kEND5", 0x7500}, {"kPRV5", 0x8400}, {"kNXT5", 0x7600}, {"kUP5", 0x8D00},
-    {"kDN5", 0x9100}, {"kIC5", 0x9200}, {"kDC5", 0x9300},
+    {"kf1",    KeyF1},        {"kf2",    KeyF2},        {"kf3",    KeyF3},
+    {"kf4",    KeyF4},        {"kf5",    KeyF5},        {"kf6",    KeyF6},
+    {"kf7",    KeyF7},        {"kf8",    KeyF8},        {"kf9",    KeyF9},
+    {"kf10",   KeyF10},       {"kf11",   KeyF11},       {"kf12",   KeyF12},
+    {"khome",  KeyHome},      {"kend",   KeyEnd},       {"kich1",  KeyIns},
+    {"kdch1",  KeyDel},       {"kpp",    KeyPgUp},      {"knp",    KeyPgDn},
+    {"kcuu1",  KeyUp},        {"kcud1",  KeyDown},      {"kcub1",  KeyLeft},
+    {"kcuf1",  KeyRight},     {"kcbt",   KeyShiftTab},  {"kLFT5",  KeyCtrlLeft},
+    {"kRIT5",  KeyCtrlRight}, {"kHOM5",  KeyCtrlHome},  {"kEND5",  KeyCtrlEnd},
+    {"kPRV5",  KeyCtrlPgUp},  {"kNXT5",  KeyCtrlPgDn},  {"kUP5",   KeyCtrlUp},
+    {"kDN5",   KeyCtrlDown},  {"kIC5",   KeyCtrlIns},   {"kDC5",   KeyCtrlDel},
 };
 // clang-format on
 
@@ -279,7 +283,7 @@ bool IsDigit(uint8_t c) {
 // Alt with a letter or digit: the PC gives the key's scan code and no character.
 KeyCode AltOf(uint8_t c) {
   if (IsLetter(c)) return KeyOf(AsciiScan[c - 0x20], 0);
-  return KeyOf(static_cast<uint8_t>(c == '0' ? 0x81 : 0x77 + (c - '0')), 0);
+  return KeyOf(c == '0' ? Scan::Alt0 : static_cast<uint8_t>(Scan::Alt1 + (c - '1')), 0);
 }
 
 // The Alt form of an extended key, or 0 when it has none.
@@ -306,7 +310,7 @@ KeyDecoded SkipUnknown(const uint8_t* b, size_t count, bool final) {
 }
 
 KeyDecoded DecodeEscape(const uint8_t* b, size_t count, bool final) {
-  if (count == 1) return final ? Key(1, 0x011B) : NeedMore;
+  if (count == 1) return final ? Key(1, KeyEsc) : NeedMore;
   SeqMatch m = MatchSequence(b, count < KeySeqMax ? count : KeySeqMax);
   if (m.Longer && !final && count < KeySeqMax) return NeedMore;
   if (m.ExactLen != 0) return Key(m.ExactLen, m.Key);
@@ -316,11 +320,11 @@ KeyDecoded DecodeEscape(const uint8_t* b, size_t count, bool final) {
     if (rest.Used == 0) return NeedMore;
     KeyCode alt = rest.HasKey && rest.Used > 1 ? AltOfKey(rest.Key) : 0;
     if (alt != 0) return Key(Used(rest.Used + 1), alt);
-    return Key(1, 0x011B);
+    return Key(1, KeyEsc);
   }
   if (b[1] == '[' || (b[1] == 'O' && count > 2)) return SkipUnknown(b, count, final);
   if (IsLetter(b[1]) || IsDigit(b[1])) return Key(2, AltOf(b[1]));
-  return Key(1, 0x011B);
+  return Key(1, KeyEsc);
 }
 
 // A character outside ASCII: a code page 437 letter when it has one there.
@@ -375,8 +379,8 @@ void KeyDecodeReset(bool utf8, uint8_t backspaceByte) {
   State.Utf8 = utf8;
   std::memcpy(State.Controls, ControlKeys, sizeof ControlKeys);
   const bool bsIsDel = backspaceByte != 0x08;
-  State.Controls[0x08] = bsIsDel ? 0x0E7F : 0x0E08;
-  State.Del = bsIsDel ? 0x0E08 : 0x0E7F;
+  State.Controls[0x08] = bsIsDel ? KeyCtrlBackspace : KeyBackspace;
+  State.Del = bsIsDel ? KeyBackspace : KeyCtrlBackspace;
 }
 
 bool KeyDecodeAdd(std::string_view seq, KeyCode key) {

@@ -3,10 +3,8 @@
 
 #include "platform/keyboard.h"
 
-// Key codes the exit bindings name. The table matches a character key by
-// its character alone, so a control key is given without its scan code.
-constexpr KeyCode KeyF1 = KeyOf(Scan::F1, 0), KeyF2 = KeyOf(Scan::F2, 0),
-                  KeyCtrlF2 = KeyOf(Scan::CtrlF2, 0), KeyAltF2 = KeyOf(Scan::AltF2, 0);
+// A control key as the exit bindings name it. The table matches a character
+// key by its character alone, so it is given without its scan code.
 constexpr KeyCode CtrlKey(char letter) {
   return KeyOf(0, static_cast<uint8_t>(letter & 0x1F));
 }
