@@ -4,7 +4,6 @@
 // before; the frames are built beforehand.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 
 #include "platform/present.h"
 #include "platform/terminal.h"
+#include "platform/terminfo.h"
 
 namespace {
 
@@ -23,8 +23,7 @@ constexpr Attr StatusAttr = 0x30, TextAttr = 0x1F, MarkAttr = 0x1B;
 
 // The strings the programs take from terminfo for xterm-256color.
 bool XtermCaps(PresentCaps& c) {
-  int err = 0;
-  if (setupterm("xterm-256color", -1, &err) != 0) return false;
+  if (!TerminfoLoad("xterm-256color", -1)) return false;
   c = TerminalCaps(true);
   return true;
 }

@@ -3,8 +3,6 @@
 // are generated from the row, so every common form decodes whatever TERM says.
 #include "platform/keydecode.h"
 
-#include <term.h>
-
 #include <cstring>
 #include <cwchar>
 
@@ -387,15 +385,11 @@ bool KeyDecodeAdd(std::string_view seq, KeyCode key) {
   return Store(State.TerminalCount, TerminalMax, seq, key, true);
 }
 
-void KeyDecodeLoadTerminfo(bool utf8) {
-  auto cap = [](const char* name) -> const char* {
-    const char* s = tigetstr(name);
-    return s == nullptr || s == reinterpret_cast<char*>(-1) ? nullptr : s;
-  };
-  const char* kbs = cap("kbs");
+void KeyDecodeLoad(bool utf8, KeyCapability capability) {
+  const char* kbs = capability("kbs");
   KeyDecodeReset(utf8, kbs != nullptr && kbs[0] == 0x08 && kbs[1] == 0 ? 0x08 : 0x7F);
   for (const CapKey& c : CapKeys) {
-    if (const char* s = cap(c.Cap)) KeyDecodeAdd(s, c.Key);
+    if (const char* s = capability(c.Cap)) KeyDecodeAdd(s, c.Key);
   }
 }
 

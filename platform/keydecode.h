@@ -35,10 +35,14 @@ void KeyDecodeReset(bool utf8, uint8_t backspaceByte);
 // begin with Esc, is longer than KeySeqMax or the table is full.
 bool KeyDecodeAdd(std::string_view seq, KeyCode key);
 
-// Resets the decoder for the terminal description setupterm has loaded: its
-// Backspace byte (kbs) and the sequences it lists for the keys the system
-// uses.
-void KeyDecodeLoadTerminfo(bool utf8);
+// A terminal description's string capability by its terminfo name (kf1,
+// kbs); nullptr where it has none.
+using KeyCapability = const char* (*)(const char* name);
+
+// Resets the decoder for a terminal description whose strings capability
+// gives: its Backspace byte (kbs) and the sequences it lists for the keys
+// the system uses. The sequences are copied.
+void KeyDecodeLoad(bool utf8, KeyCapability capability);
 
 // Decodes the front of bytes[0, count). final: no more bytes are coming at
 // once (the escape delay has passed), so a lone Esc or an unfinished

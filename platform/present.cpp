@@ -4,12 +4,11 @@
 // attributes change only when the next cell needs others.
 #include "platform/present.h"
 
-#include <term.h>
-
 #include <bit>
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/terminfo.h"
 
 namespace {
 
@@ -74,7 +73,7 @@ const char* Evaluated(PresentState& st, const char* cap, int a, int b, size_t& l
     len = e.Len;
     return e.Text;
   }
-  const char* s = tiparm(cap, a, b);
+  const char* s = TerminfoParam(cap, a, b);
   len = Length(s);
   if (s == nullptr || len >= sizeof e.Text) return s;
   e = ParamString{

@@ -12,7 +12,6 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
-#include <term.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -22,12 +21,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 
 #include "platform/keyboard.h"
 #include "platform/keydecode.h"
 #include "platform/present.h"
 #include "platform/screen.h"
+#include "platform/terminfo.h"
 
 namespace {
 
@@ -103,61 +102,6 @@ void DrainOut(PresentOut& out) {
   out.Len = 0;
 }
 
-// Where a terminal string asks for padding ($<5>), the copy without it:
-// output goes out as it is, and emulators need no delays.
-struct UnpaddedStrings {
-  const char* From[64];
-  const char* To[64];
-  size_t Count;
-  char Pool[4096];
-  size_t Used;
-};
-UnpaddedStrings Unpadded;
-
-bool PaddingAt(const char* s, size_t& length) {
-  if (s[0] != '$' || s[1] != '<') return false;
-  size_t i = 2;
-  while ((s[i] >= '0' && s[i] <= '9') || s[i] == '.' || s[i] == '*' || s[i] == '/') i++;
-  if (s[i] != '>' || i == 2) return false;
-  length = i + 1;
-  return true;
-}
-
-const char* WithoutPadding(const char* s) {
-  if (std::strstr(s, "$<") == nullptr) return s;
-  for (size_t i = 0; i < Unpadded.Count; i++) {
-    if (Unpadded.From[i] == s) return Unpadded.To[i];
-  }
-  const size_t n = std::strlen(s);
-  if (Unpadded.Count == std::size(Unpadded.From) || Unpadded.Used + n + 1 > sizeof Unpadded.Pool) {
-    return s;
-  }
-  char* to = Unpadded.Pool + Unpadded.Used;
-  size_t k = 0;
-  for (size_t i = 0; i < n;) {
-    size_t skip = 0;
-    if (PaddingAt(s + i, skip)) {
-      i += skip;
-    } else {
-      to[k++] = s[i++];
-    }
-  }
-  to[k++] = 0;
-  Unpadded.Used += k;
-  Unpadded.From[Unpadded.Count] = s;
-  Unpadded.To[Unpadded.Count++] = to;
-  return to;
-}
-
-const char* Capability(const char* name) {
-  const char* s = tigetstr(name);
-  return s == nullptr || s == reinterpret_cast<char*>(-1) ? nullptr : WithoutPadding(s);
-}
-
-bool Flag(const char* name) {
-  return tigetflag(name) > 0;
-}
-
 // ---- Checks made before anything is sent, so a refusal leaves the screen
 // alone. The terminal description stays loaded for the rest of the run.
 
@@ -175,13 +119,12 @@ bool CheckEnvironment() {
     Fail("TERM is not set", nullptr);
     return false;
   }
-  int err = 0;
-  if (setupterm(name, STDOUT_FILENO, &err) != 0) {
+  if (!TerminfoLoad(name, STDOUT_FILENO)) {
     Fail("unknown terminal type", name);
     return false;
   }
-  if (Capability("cup") == nullptr) {
-    del_curterm(cur_term);
+  if (TerminfoUnpadded("cup") == nullptr) {
+    TerminfoUnload();
     Fail("cannot move the cursor on terminal type", name);
     return false;
   }
@@ -211,8 +154,8 @@ void ReadTerminalSize(int& rows, int& cols) {
     cols = ws.ws_col;
     return;
   }
-  rows = tigetnum("lines") > 0 ? tigetnum("lines") : 24;
-  cols = tigetnum("cols") > 0 ? tigetnum("cols") : 80;
+  rows = TerminfoNumber("lines") > 0 ? TerminfoNumber("lines") : 24;
+  cols = TerminfoNumber("cols") > 0 ? TerminfoNumber("cols") : 80;
 }
 
 // Whatever the terminal shows is unknown from now: the next flush repaints.
@@ -231,11 +174,11 @@ void ShowNotice() {
   const int n = std::snprintf(text, sizeof text, "Terminal too small: %d x %d needed",
                               MinimumCols(), MinimumRows());
   const int len = n < Term.Cols ? n : Term.Cols;
-  Send(Capability("sgr0"));
-  Send(Capability("clear"));
-  Send(tiparm(Capability("cup"), (Term.Rows - 1) / 2, (Term.Cols - len) / 2));
+  Send(TerminfoUnpadded("sgr0"));
+  Send(TerminfoUnpadded("clear"));
+  Send(TerminfoParam(TerminfoUnpadded("cup"), (Term.Rows - 1) / 2, (Term.Cols - len) / 2));
   WriteAll(text, static_cast<size_t>(len));
-  Send(Capability("civis"));
+  Send(TerminfoUnpadded("civis"));
   Invalidate();
   Term.NoticeShown = true;
 }
@@ -340,7 +283,7 @@ void Suspend() {
   Sig.Stop = 0;
   TerminalStop();
   if (!Term.HungUp) {
-    Send(tiparm(Capability("cup"), Term.Rows - 1, 0));
+    Send(TerminfoParam(TerminfoUnpadded("cup"), Term.Rows - 1, 0));
   }
   raise(SIGSTOP);
   Sig.Continue = 0;
@@ -530,11 +473,11 @@ void AppendRestore(const char* s) {
 // the last screen stays.
 void PrepareRestore(int rows) {
   Term.RestoreLen = 0;
-  AppendRestore(Capability("sgr0"));
-  if (const char* csr = Capability("csr")) AppendRestore(tiparm(csr, 0, rows - 1));
-  AppendRestore(Capability("cnorm"));
-  AppendRestore(Capability("Se"));
-  if (const char* cup = Capability("cup")) AppendRestore(tiparm(cup, rows - 1, 0));
+  AppendRestore(TerminfoUnpadded("sgr0"));
+  if (const char* csr = TerminfoUnpadded("csr")) AppendRestore(TerminfoParam(csr, 0, rows - 1));
+  AppendRestore(TerminfoUnpadded("cnorm"));
+  AppendRestore(TerminfoUnpadded("Se"));
+  if (const char* cup = TerminfoUnpadded("cup")) AppendRestore(TerminfoParam(cup, rows - 1, 0));
 }
 
 // A program error: the terminal is restored and nothing more is trusted.
@@ -566,41 +509,41 @@ void AtExit() {
 
 PresentCaps TerminalCaps(bool utf8) {
   PresentCaps c{};
-  c.Cup = Capability("cup");
-  c.Hpa = Capability("hpa");
-  c.Cuf = Capability("cuf");
-  c.Cuf1 = Capability("cuf1");
-  c.Cub1 = Capability("cub1");
-  c.Cud1 = Capability("cud1");
-  c.Cr = Capability("cr");
-  c.Csr = Capability("csr");
-  c.Ind = Capability("ind");
-  c.Indn = Capability("indn");
-  c.Ri = Capability("ri");
-  c.Rin = Capability("rin");
-  c.El = Capability("el");
-  c.Clear = Capability("clear");
-  c.Sgr0 = Capability("sgr0");
-  c.Setaf = Capability("setaf");
-  c.Setab = Capability("setab");
-  c.Bold = Capability("bold");
-  c.Blink = Capability("blink");
-  c.Rev = Capability("rev");
-  c.Smul = Capability("smul");
-  c.Smacs = Capability("smacs");
-  c.Rmacs = Capability("rmacs");
-  c.Acsc = Capability("acsc");
-  c.Civis = Capability("civis");
-  c.Cnorm = Capability("cnorm");
-  c.Cvvis = Capability("cvvis");
-  c.Ss = Capability("Ss");
-  c.Sc = Capability("sc");
-  c.Rc = Capability("rc");
-  const int colours = tigetnum("colors");
+  c.Cup = TerminfoUnpadded("cup");
+  c.Hpa = TerminfoUnpadded("hpa");
+  c.Cuf = TerminfoUnpadded("cuf");
+  c.Cuf1 = TerminfoUnpadded("cuf1");
+  c.Cub1 = TerminfoUnpadded("cub1");
+  c.Cud1 = TerminfoUnpadded("cud1");
+  c.Cr = TerminfoUnpadded("cr");
+  c.Csr = TerminfoUnpadded("csr");
+  c.Ind = TerminfoUnpadded("ind");
+  c.Indn = TerminfoUnpadded("indn");
+  c.Ri = TerminfoUnpadded("ri");
+  c.Rin = TerminfoUnpadded("rin");
+  c.El = TerminfoUnpadded("el");
+  c.Clear = TerminfoUnpadded("clear");
+  c.Sgr0 = TerminfoUnpadded("sgr0");
+  c.Setaf = TerminfoUnpadded("setaf");
+  c.Setab = TerminfoUnpadded("setab");
+  c.Bold = TerminfoUnpadded("bold");
+  c.Blink = TerminfoUnpadded("blink");
+  c.Rev = TerminfoUnpadded("rev");
+  c.Smul = TerminfoUnpadded("smul");
+  c.Smacs = TerminfoUnpadded("smacs");
+  c.Rmacs = TerminfoUnpadded("rmacs");
+  c.Acsc = TerminfoUnpadded("acsc");
+  c.Civis = TerminfoUnpadded("civis");
+  c.Cnorm = TerminfoUnpadded("cnorm");
+  c.Cvvis = TerminfoUnpadded("cvvis");
+  c.Ss = TerminfoUnpadded("Ss");
+  c.Sc = TerminfoUnpadded("sc");
+  c.Rc = TerminfoUnpadded("rc");
+  const int colours = TerminfoNumber("colors");
   c.Colours = colours > 0 ? colours : 0;
-  c.Bce = Flag("bce");
-  c.AutoMargin = Flag("am");
-  c.EatNewline = Flag("xenl");
+  c.Bce = TerminfoFlag("bce");
+  c.AutoMargin = TerminfoFlag("am");
+  c.EatNewline = TerminfoFlag("xenl");
   c.Utf8 = utf8;
   // Without sgr0 nothing turns these off again.
   if (c.Sgr0 == nullptr) c.Bold = c.Blink = c.Rev = c.Smul = nullptr;
@@ -632,8 +575,8 @@ bool TerminalStart() {
   const PresentCaps caps = TerminalCaps(Term.Utf8);
   PresentSetup(Term.Shown, caps);
   Term.Buffer = PresentOut{Term.Out, sizeof Term.Out, 0, DrainOut, false};
-  if (!Term.Utf8) Send(Capability("enacs"));  // some terminals need it for line drawing
-  KeyDecodeLoadTerminfo(Term.Utf8);
+  if (!Term.Utf8) Send(TerminfoUnpadded("enacs"));  // some terminals need it for line drawing
+  KeyDecodeLoad(Term.Utf8, TerminfoString);
 
   ReadTerminalSize(Term.Rows, Term.Cols);
   const bool colour = caps.Colours >= 8 && caps.Setaf != nullptr && caps.Setab != nullptr;
@@ -674,12 +617,12 @@ void TerminalStop() {
     Flush();
     PresentFullRegion(Term.Shown, Term.Buffer);
     DrainOut(Term.Buffer);
-    Send(Capability("sgr0"));
+    Send(TerminfoUnpadded("sgr0"));
     if (Term.Shown.StyleSent) {
-      const char* reset = Capability("Se");
+      const char* reset = TerminfoUnpadded("Se");
       Send(reset != nullptr ? reset : "\x1b[0 q");
     }
-    Send(Capability("cnorm"));
+    Send(TerminfoUnpadded("cnorm"));
     LeaveRawModes();
   } else if (Term.HaveSavedModes) {
     tcsetattr(STDIN_FILENO, TCSANOW, &Term.SavedModes);

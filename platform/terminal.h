@@ -27,6 +27,6 @@ bool TerminalStart();
 // call more than once; also run at exit on every path.
 void TerminalStop();
 
-// The present step's capabilities of the terminal description set up last
-// (setupterm), padding taken out; for the benchmarks as for the terminal.
+// The present step's capabilities of the terminal description loaded last
+// (TerminfoLoad), padding taken out; for the benchmarks as for the terminal.
 PresentCaps TerminalCaps(bool utf8);

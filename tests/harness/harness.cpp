@@ -2,20 +2,13 @@
 // terminal, keys by name from the terminal description of the chosen TERM.
 #include "harness/harness.h"
 
-// vterm.h before term.h, which defines capability names such as bell as
-// macros that would rename vterm's callback fields.
-// clang-format off
-#include <vterm.h>
-// clang-format on
-
-#include <curses.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
-#include <term.h>
 #include <termios.h>
 #include <unistd.h>
+#include <vterm.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,6 +20,7 @@
 #include <sstream>
 
 #include "platform/cp437.h"
+#include "platform/terminfo.h"
 #include "support/key_script.h"
 
 namespace fs = std::filesystem;
@@ -79,13 +73,11 @@ const std::map<std::string, std::string>& KeyStrings(const std::string& term) {
   auto found = cache.find(term);
   if (found != cache.end()) return found->second;
   std::map<std::string, std::string>& keys = cache[term];
-  int err = 0;
-  if (setupterm(term.c_str(), STDERR_FILENO, &err) == OK) {
+  if (TerminfoLoad(term.c_str(), STDERR_FILENO)) {
     for (const NamedCap& k : NamedCaps) {
-      const char* s = tigetstr(k.Cap);
-      if (s != nullptr && s != reinterpret_cast<char*>(-1)) keys[k.Name] = s;
+      if (const char* s = TerminfoString(k.Cap)) keys[k.Name] = s;
     }
-    del_curterm(cur_term);
+    TerminfoUnload();
   }
   return keys;
 }

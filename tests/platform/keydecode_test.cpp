@@ -2,13 +2,13 @@
 // description loaded, give the PC key codes the key table expects.
 #include "platform/keydecode.h"
 
-#include <curses.h>
 #include <gtest/gtest.h>
-#include <term.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/terminfo.h"
 
 namespace {
 
@@ -33,10 +33,9 @@ std::vector<KeyCode> DecodeAll(const std::string& input) {
 }
 
 bool LoadTerminal(const char* name) {
-  int err = 0;
-  if (setupterm(name, STDERR_FILENO, &err) != OK) return false;
-  KeyDecodeLoadTerminfo(true);  // copies what it needs
-  del_curterm(cur_term);
+  if (!TerminfoLoad(name, STDERR_FILENO)) return false;
+  KeyDecodeLoad(true, TerminfoString);  // copies what it needs
+  TerminfoUnload();
   return true;
 }
 

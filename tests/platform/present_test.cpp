@@ -3,11 +3,12 @@
 #include "platform/present.h"
 
 #include <gtest/gtest.h>
-#include <term.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "platform/terminfo.h"
 
 namespace {
 
@@ -396,7 +397,7 @@ TEST(PresentParam, FormatsAsTerminfoEvaluates) {
         size_t len = 0;
         const std::string ours = PresentParam(st, pf, a, b, len);
         EXPECT_EQ(ours.size(), len);
-        EXPECT_EQ(ours, tiparm(form.Cap, a, b)) << form.Cap << " " << a << "," << b;
+        EXPECT_EQ(ours, TerminfoParam(form.Cap, a, b)) << form.Cap << " " << a << "," << b;
       }
     }
   }
