@@ -1,0 +1,138 @@
+// What the files of the present step give each other; nothing outside the
+// present step includes it.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/present.h"
+
+namespace PresentParts {
+
+constexpr int8_t AcsUnknown = -1;
+
+constexpr uint32_t PenCodeUnknown = 0xFFFFFFFF;
+
+static_assert(sizeof(Cell) == 2);
+inline bool SameCell(Cell a, Cell b) {
+  uint16_t x, y;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  return x == y;
+}
+
+inline size_t Length(const char* s) {
+  return s == nullptr ? 0 : std::strlen(s);
+}
+
+// Appends, with the common case of room in the buffer kept short.
+inline void Append(PresentOut& out, const char* s, size_t n) {
+  if (n <= out.Cap - out.Len) {
+    std::memcpy(out.Data + out.Len, s, n);
+    out.Len += n;
+    return;
+  }
+  PresentAppend(out, s, n);
+}
+
+inline void Append(PresentOut& out, const FixedString& s) {
+  if (s.Text != nullptr) Append(out, s.Text, s.Len);
+}
+
+// A text and its length, as parametrised strings come back.
+struct Text {
+  const char* S;  // nullptr: none
+  size_t Len;
+};
+
+inline Text Param(PresentState& st, const ParamForm& form, int a, int b = 0) {
+  Text t;
+  t.S = PresentParam(st, form, a, b, t.Len);
+  return t;
+}
+
+inline void Append(PresentOut& out, Text t) {
+  if (t.S != nullptr) Append(out, t.S, t.Len);
+}
+
+// CurrentCode is PenCodeUnknown, which no pen has, while the pen is unknown.
+inline bool PenInUse(const PresentState& st, Attr a) {
+  return st.PenCodes[a] == st.CurrentCode;
+}
+
+// The first column from c on, before stop, where want and have differ;
+// stop when none does. Four cells are compared at a time.
+inline int NextChange(const Cell* want, const Cell* have, int c, int stop) {
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; c + 4 <= stop; c += 4) {
+      uint64_t x, y;
+      std::memcpy(&x, want + c, sizeof x);
+      std::memcpy(&y, have + c, sizeof y);
+      if (x != y) return c + std::countr_zero(x ^ y) / 16;
+    }
+  }
+  while (c < stop && SameCell(want[c], have[c])) c++;
+  return c;
+}
+
+// ---- Glyphs and pens, the tables made at set-up (present_map.cpp).
+
+// Whether the terminal shows colours.
+bool Colour(const PresentCaps& c);
+
+// One number per distinct pen, so that comparing pens is one compare.
+uint32_t PenCode(Pen p);
+
+// The pen that shows PC attribute a, and the glyph of code page 437 byte b.
+Pen PenOf(const PresentCaps& c, Attr a);
+Glyph GlyphOf(const PresentCaps& c, uint8_t b);
+
+// ---- Changes of pen (present_pen.cpp).
+
+// Sends what turns the pen in use into that of attribute a.
+void SetPen(PresentState& st, PresentOut& out, Attr a);
+
+// Whether erasing with this pen leaves cells that look like its blanks.
+inline bool Erasable(const PresentState& st, Pen p) {
+  return st.Caps.El != nullptr && (st.Caps.Bce || p.Bg < 0) &&
+         (p.Flags & (PenReverse | PenUnderline)) == 0;
+}
+
+// ---- Cursor motion (present_motion.cpp).
+
+constexpr size_t MotionText = 64;
+struct Motion {
+  char Text[MotionText];
+  size_t Len;  // MotionText + 1: no way found
+};
+
+// The shortest way from the cursor to (row, col), 0-based.
+Motion Route(PresentState& st, int row, int col);
+
+// Sends m, which goes to (row, col).
+void Go(PresentState& st, PresentOut& out, const Motion& m, int row, int col);
+
+inline bool At(const PresentState& st, int row, int col) {
+  return st.CursorKnown && st.CurRow == row && st.CurCol == col;
+}
+
+inline void MoveTo(PresentState& st, PresentOut& out, int row, int col) {
+  if (!At(st, row, col)) Go(st, out, Route(st, row, col), row, col);
+}
+
+// ---- The row diff (present_row.cpp).
+
+// Writes the row's changes, the first of them at column from (cols: none).
+void PresentRow(PresentState& st, const PresentFrame& f, PresentOut& out, int row, int from);
+
+// ---- Scrolling (present_scroll.cpp).
+
+// Sets the scrolling region to rows top..bottom, 0-based, unless it is set.
+void SetRegion(PresentState& st, PresentOut& out, int top, int bottom);
+
+// Lets the terminal scroll where the model scrolled a band of whole rows.
+void ApplyScrolls(PresentState& st, const PresentFrame& f, PresentOut& out);
+
+}  // namespace PresentParts

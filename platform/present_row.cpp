@@ -1,0 +1,156 @@
+// The row diff: the cells that differ from what the terminal shows, written
+// in runs of one pen, with the gaps between crossed by the cheaper of a
+// motion and the unchanged cells again, and blank tails erased.
+#include <cstring>
+
+#include "platform/present_parts.h"
+
+namespace PresentParts {
+
+namespace {
+
+const Glyph& GlyphFor(const PresentState& st, Cell cell) {
+  // Black on black shows nothing where there is no colour.
+  if (!st.Colourful && (cell.Attrib & 0x77) == 0) return st.Glyphs[0x20];
+  return st.Glyphs[cell.Ch];
+}
+
+void SwitchAcs(PresentState& st, PresentOut& out, bool on) {
+  if (on) {
+    PresentAppend(out, st.Caps.Smacs);
+  } else if (st.Caps.Rmacs != nullptr) {
+    PresentAppend(out, st.Caps.Rmacs);
+  }
+  st.AcsOn = on ? 1 : 0;
+}
+
+// One cell of any pen and set; runs of one pen go by PutPlainRun.
+void PutCell(PresentState& st, PresentOut& out, Cell cell) {
+  if (!PenInUse(st, cell.Attrib)) SetPen(st, out, cell.Attrib);
+  const Glyph& g = GlyphFor(st, cell);
+  if (st.AcsOn != (g.Acs ? 1 : 0)) SwitchAcs(st, out, g.Acs);
+  if (out.Cap - out.Len >= sizeof g.Bytes) {
+    std::memcpy(out.Data + out.Len, g.Bytes, sizeof g.Bytes);
+    out.Len += g.Len;
+  } else {
+    PresentAppend(out, g.Bytes, g.Len);
+  }
+  st.CurCol++;
+  // At the last column the terminal waits to wrap: where it is is unclear.
+  if (st.CurCol >= st.Cols) st.CursorKnown = false;
+}
+
+// Writes on from want[c] while the cells differ from have (all of them when
+// have is nullptr) and need no other pen or character set, as far as the
+// buffer has room for any glyph; returns where it stopped. The bytes go
+// straight into the buffer: with the state held in locals, the copies
+// cannot make the compiler load it again.
+int PutPlainRun(PresentState& st, PresentOut& out, const Cell* want, const Cell* have, int c,
+                int stop) {
+  const uint32_t code = st.CurrentCode;
+  const int8_t acs = st.AcsOn;
+  const bool colourful = st.Colourful;
+  char* const data = out.Data;
+  size_t len = out.Len;
+  const size_t room = (out.Cap - len) / sizeof(Glyph::Bytes);
+  const int limit = static_cast<size_t>(stop - c) < room ? stop : c + static_cast<int>(room);
+  int i = c;
+  for (; i < limit; i++) {
+    const Cell cell = want[i];
+    if (have != nullptr && SameCell(cell, have[i])) break;
+    if (st.PenCodes[cell.Attrib] != code) break;
+    const Glyph& g = st.Glyphs[!colourful && (cell.Attrib & 0x77) == 0 ? 0x20 : cell.Ch];
+    if ((g.Acs ? 1 : 0) != acs) break;
+    std::memcpy(data + len, g.Bytes, sizeof g.Bytes);
+    len += g.Len;
+  }
+  out.Len = len;
+  st.CurCol = static_cast<uint8_t>(st.CurCol + (i - c));
+  if (st.CurCol >= st.Cols) st.CursorKnown = false;
+  return i;
+}
+
+// Writes the cells from the cursor to col, all of the pen and set in use.
+void PutGap(PresentState& st, PresentOut& out, const Cell* want, int col) {
+  int c = PutPlainRun(st, out, want, nullptr, st.CurCol, col);
+  while (c < col) PutCell(st, out, want[c++]);  // where the buffer ran short
+}
+
+// Brings the cursor to (row, col): by writing again the unchanged cells in
+// between when they need no other attributes and that is shorter.
+void Reach(PresentState& st, PresentOut& out, int row, int col, const Cell* want) {
+  if (st.CursorKnown && st.CurRow == row && st.CurCol < col && st.PenKnown) {
+    size_t bytes = 0;
+    bool plain = true;
+    for (int c = st.CurCol; c < col && plain; c++) {
+      const Glyph& g = GlyphFor(st, want[c]);
+      plain = PenInUse(st, want[c].Attrib) && (g.Acs ? 1 : 0) == st.AcsOn;
+      bytes += g.Len;
+    }
+    // Most gaps are shorter than any move: no need to find the move.
+    const size_t least = col - st.CurCol == 1 ? st.StepFloor : st.SkipFloor;
+    if (plain && bytes < least) {
+      PutGap(st, out, want, col);
+      return;
+    }
+    const Motion m = Route(st, row, col);
+    if (plain && bytes < m.Len) {
+      PutGap(st, out, want, col);
+    } else {
+      Go(st, out, m, row, col);
+    }
+    return;
+  }
+  MoveTo(st, out, row, col);
+}
+
+// First column of the blanks of one attribute that end the row and can be
+// erased to the end of the line; cols when there are none.
+int ErasableTail(const PresentState& st, const Cell* want, int cols) {
+  const Cell last = want[cols - 1];
+  if (GlyphFor(st, last).Bytes[0] != ' ' || !Erasable(st, st.Pens[last.Attrib])) return cols;
+  int c = cols - 1;
+  while (c > 0 && SameCell(want[c - 1], last)) c--;
+  return c;
+}
+
+}  // namespace
+
+void PresentRow(PresentState& st, const PresentFrame& f, PresentOut& out, int row, int from) {
+  const int cols = st.Cols;
+  if (from == cols) return;
+  const Cell* want = f.Cells + row * cols;
+  Cell* have = st.Shown + row * cols;
+  const bool stale = st.RowStale[row];
+  const int tail = ErasableTail(st, want, cols);
+  const int erase = stale ? tail : NextChange(want, have, tail, cols);
+  const size_t erased = static_cast<size_t>(cols - erase);
+  const int end = erase < cols && erased > st.El.Len ? tail : cols;
+  // Writing the last cell of a terminal that wraps at once would scroll it.
+  const bool lastRow = row == st.Rows - 1 && st.Caps.AutoMargin && !st.Caps.EatNewline;
+  const int last = lastRow ? cols - 1 : cols;
+  const int stop = end < last ? end : last;
+  int c = from;
+  while (c < stop) {
+    if (!stale && SameCell(want[c], have[c])) {
+      c = NextChange(want, have, c + 1, stop);
+      continue;
+    }
+    // A run of changed cells: after each the cursor is at the next.
+    if (!At(st, row, c)) Reach(st, out, row, c, want);
+    do {
+      PutCell(st, out, want[c++]);
+      c = PutPlainRun(st, out, want, stale ? nullptr : have, c, stop);
+    } while (c < stop && (stale || !SameCell(want[c], have[c])));
+  }
+  if (end < cols) {
+    MoveTo(st, out, row, erase);
+    SetPen(st, out, want[tail].Attrib);
+    Append(out, st.El);
+  }
+  // All but a last cell left unwritten now shows what the model has.
+  std::memcpy(have, want, static_cast<size_t>(end < cols ? cols : last) * sizeof(Cell));
+  st.RowStale[row] = false;
+}
+
+}  // namespace PresentParts

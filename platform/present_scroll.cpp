@@ -1,0 +1,94 @@
+// Scrolling: where the model scrolled a band of whole rows, the terminal
+// scrolls its own rows inside a scrolling region instead of being rewritten.
+#include <cstring>
+
+#include "platform/present_parts.h"
+
+namespace PresentParts {
+
+namespace {
+
+// Scrolls the terminal's rows top..bottom (0-based) by n (> 0 up) and the
+// shown cells with them. The rows brought in are blanks of the pen in use:
+// those of the model's first cell there when it can erase, else unknown.
+//
+//   n = 2, up:   top   [a]      [c]
+//                      [b]  ->  [d]
+//                      [c]      [blank]
+//                bottom[d]      [blank]
+void ScrollRows(PresentState& st, const PresentFrame& f, PresentOut& out, int top, int bottom,
+                int n) {
+  const PresentCaps& c = st.Caps;
+  const int cols = st.Cols, height = bottom - top + 1, shift = n > 0 ? n : -n;
+  const int firstNew = n > 0 ? bottom - shift + 1 : top;
+  const Cell fill = {' ', f.Cells[firstNew * cols].Attrib};
+  const bool known = Erasable(st, st.Pens[fill.Attrib]);
+  if (known) SetPen(st, out, fill.Attrib);
+  MoveTo(st, out, n > 0 ? bottom : top, 0);
+  const char* one = n > 0 ? c.Ind : c.Ri;
+  const ParamForm& many = n > 0 ? st.Forms.Indn : st.Forms.Rin;
+  const Text param = shift > 1 && many.Cap != nullptr ? Param(st, many, shift) : Text{nullptr, 0};
+  if (param.S != nullptr && (one == nullptr || param.Len < std::strlen(one) * shift)) {
+    Append(out, param);
+  } else {
+    for (int i = 0; i < shift; i++) PresentAppend(out, one);
+  }
+  Cell* base = st.Shown + top * cols;
+  const size_t moved = static_cast<size_t>((height - shift) * cols);
+  if (n > 0) {
+    std::memmove(base, base + shift * cols, moved * sizeof(Cell));
+    std::memmove(st.RowStale + top, st.RowStale + top + shift, static_cast<size_t>(height - shift));
+  } else {
+    std::memmove(base + shift * cols, base, moved * sizeof(Cell));
+    std::memmove(st.RowStale + top + shift, st.RowStale + top, static_cast<size_t>(height - shift));
+  }
+  for (int r = firstNew; r < firstNew + shift; r++) {
+    for (int col = 0; col < cols; col++) st.Shown[r * cols + col] = fill;
+    st.RowStale[r] = !known;
+  }
+}
+
+}  // namespace
+
+// The band stays set after a scroll, so the next scroll of the same band
+// needs no new one.
+void SetRegion(PresentState& st, PresentOut& out, int top, int bottom) {
+  if (st.RegionKnown && st.RegionTop == top && st.RegionBottom == bottom) return;
+  Append(out, Param(st, st.Forms.Csr, top, bottom));
+  st.RegionKnown = true;
+  st.RegionTop = static_cast<uint8_t>(top);
+  st.RegionBottom = static_cast<uint8_t>(bottom);
+  st.CursorKnown = false;  // setting a region may home the cursor
+}
+
+// Lets the terminal scroll where the model scrolled a band of whole rows;
+// anything narrower, or a band scrolled out entirely, is left to the diff.
+void ApplyScrolls(PresentState& st, const PresentFrame& f, PresentOut& out) {
+  const PresentCaps& c = st.Caps;
+  for (size_t i = 0; i < f.ScrollCount; i++) {
+    const ScrollEvent& e = f.Scrolls[i];
+    const int top = e.Top - 1, bottom = e.Bottom - 1, shift = e.Rows > 0 ? e.Rows : -e.Rows;
+    if (e.Left != 1 || e.Right != st.Cols || top < 0 || bottom >= st.Rows || top > bottom ||
+        shift == 0 || shift > bottom - top) {
+      continue;
+    }
+    if ((e.Rows > 0 ? c.Ind : c.Ri) == nullptr) continue;
+    const bool whole = top == 0 && bottom == st.Rows - 1;
+    if (!whole && c.Csr == nullptr) continue;
+    if (c.Csr != nullptr) SetRegion(st, out, top, bottom);
+    ScrollRows(st, f, out, top, bottom, e.Rows);
+  }
+  // A terminal that wraps at once at the last column would scroll a band
+  // left set when the band's last cell is written.
+  if (c.AutoMargin && !c.EatNewline && c.Csr != nullptr) SetRegion(st, out, 0, st.Rows - 1);
+}
+
+}  // namespace PresentParts
+
+void PresentFullRegion(PresentState& st, PresentOut& out) {
+  if (st.Caps.Csr == nullptr || st.Rows == 0) return;
+  const bool known = st.CursorKnown;
+  const int row = st.CurRow, col = st.CurCol;
+  PresentParts::SetRegion(st, out, 0, st.Rows - 1);
+  if (known && col < st.Cols) PresentParts::MoveTo(st, out, row, col);
+}
