@@ -1,0 +1,135 @@
+// Keys: the back end the keyboard services call. Bytes are read from the
+// terminal, the wait cut short by a signal or a terminal that went away, and
+// decoded into PC key codes.
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/keydecode.h"
+#include "platform/terminal_parts.h"
+
+namespace TerminalParts {
+
+namespace {
+
+constexpr int ReadTimedOut = -1, ReadWoken = -2;
+
+int MsSince(const struct timespec& start) {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int>((now.tv_sec - start.tv_sec) * 1000 +
+                          (now.tv_nsec - start.tv_nsec) / 1000000);
+}
+
+// One byte of input; timeoutMs < 0 blocks. ReadTimedOut when none came in
+// time; ReadWoken when, with wakeable, a signal came first, or the terminal
+// is gone.
+int ReadByte(int timeoutMs, bool wakeable) {
+  if (Term.InPos < Term.InLen) return Term.In[Term.InPos++];
+  if (Term.HungUp) return ReadWoken;
+  struct timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    if (wakeable && SignalPending()) return ReadWoken;
+    int wait = timeoutMs;
+    if (timeoutMs > 0) {
+      wait = timeoutMs - MsSince(start);
+      if (wait < 0) wait = 0;
+    }
+    struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
+    const int n = poll(fds, wakeable ? 2 : 1, wait);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) return ReadTimedOut;
+    if (n < 0) {
+      HangUp();
+      return ReadWoken;
+    }
+    if (wakeable && fds[1].revents != 0) {
+      if (SignalPending()) return ReadWoken;
+      DrainWakePipe();  // left from a signal already acted on
+      continue;
+    }
+    const ssize_t got = read(STDIN_FILENO, Term.In, sizeof Term.In);
+    if (got > 0) {
+      Term.InLen = static_cast<size_t>(got);
+      Term.InPos = 1;
+      return Term.In[0];
+    }
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    HangUp();  // end of input, or EIO from a terminal that closed
+    return ReadWoken;
+  }
+}
+
+// Decodes the next key into the queue, reading input as needed: the first
+// byte waits firstTimeoutMs (< 0: for ever), the rest of a sequence at most
+// the escape delay. False when no key came in time.
+bool FillKey(int firstTimeoutMs) {
+  while (!Term.HasQueued) {
+    if (Term.PendingCount == 0) {
+      int c = ReadByte(firstTimeoutMs, true);
+      if (c < 0) return false;
+      Term.Pending[Term.PendingCount++] = static_cast<uint8_t>(c);
+    }
+    KeyDecoded d = KeyDecode(Term.Pending, Term.PendingCount, false);
+    while (d.Used == 0) {
+      int c = Term.PendingCount < sizeof Term.Pending ? ReadByte(EscDelayMs, false) : ReadTimedOut;
+      if (c < 0) {
+        d = KeyDecode(Term.Pending, Term.PendingCount, true);
+        break;
+      }
+      Term.Pending[Term.PendingCount++] = static_cast<uint8_t>(c);
+      d = KeyDecode(Term.Pending, Term.PendingCount, false);
+    }
+    Term.PendingCount -= d.Used;
+    std::memmove(Term.Pending, Term.Pending + d.Used, Term.PendingCount);
+    if (d.HasKey) {
+      Term.Queued = d.Key;
+      Term.HasQueued = true;
+    }
+  }
+  return true;
+}
+
+// Keys typed while the notice is shown are dropped.
+bool BackendKeyWaiting() {
+  ServiceSignals();
+  Flush();
+  while (FillKey(0)) {
+    if (!Term.TooSmall) return true;
+    Term.HasQueued = false;
+  }
+  return false;
+}
+
+KeyCode BackendWaitKey() {
+  for (;;) {
+    ServiceSignals();
+    Flush();
+    if (!FillKey(-1)) continue;
+    Term.HasQueued = false;
+    if (!Term.TooSmall) return Term.Queued;
+  }
+}
+
+void BackendDelay(unsigned milliseconds) {
+  Flush();
+  struct timespec left = {static_cast<time_t>(milliseconds / 1000),
+                          static_cast<long>(milliseconds % 1000) * 1000000};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+void HangUp() {
+  Term.HungUp = true;
+  if (Sig.Terminate == 0) Sig.Terminate = SIGHUP;
+}
+
+const KeyBackend TerminalKeys = {BackendKeyWaiting, BackendWaitKey, Flush, BackendDelay};
+
+}  // namespace TerminalParts
