@@ -22,10 +22,10 @@ void Delay(unsigned milliseconds);
 
 // What the program does when the terminal goes away or is resized; the
 // real back end calls these from its key wait, never from a signal handler.
-// Terminate gets the signal (SIGHUP, SIGTERM, SIGINT or SIGQUIT; SIGHUP also
-// for a terminal that closed) after the terminal has been restored; when it
-// returns, the process ends by that signal. Resize runs after the screen
-// model took the terminal's new size.
+// Terminate gets the terminating signal (SIGHUP also for a terminal that
+// closed) after the terminal has been restored; when it returns, the process
+// ends by that signal. Resize runs after the screen model took the
+// terminal's new size.
 using TerminateHandler = void (*)(int sig);
 using ResizeHandler = void (*)();
 void SetTerminateHandler(TerminateHandler handler);

@@ -11,15 +11,17 @@
 // to the terminal. On failure prints one line naming the problem on standard
 // error and returns false without touching the screen.
 //
-// From then on the key wait acts on signals. SIGHUP (or input that ends),
-// SIGTERM, SIGINT and SIGQUIT restore the terminal (after a hangup only its
-// modes: nothing more is written to it), run the terminate handler and end
-// the process by that signal. SIGTSTP gives the user's modes back and stops;
-// SIGCONT repaints the whole screen. SIGWINCH resizes the model to the
-// terminal (up to 255 x 255) and runs the resize handler; a terminal below
-// the minimum screen shows a one-line notice instead, drops the keys typed
-// meanwhile and comes back when enlarged. Crash signals (abort and assert
-// included) restore the terminal before the process dies.
+// From then on the key wait acts on signals (terminal_signals.cpp lists
+// them). SIGHUP (or input that ends, or output nobody reads) and every other
+// terminating signal restore the terminal (after a hangup only its modes:
+// nothing more is written to it), run the terminate handler and end the
+// process by that signal; SIGPIPE and SIGXFSZ are ignored. SIGTSTP gives the
+// user's modes back and stops; SIGCONT repaints the whole screen. SIGWINCH
+// resizes the model to the terminal (up to 255 x 255) and runs the resize
+// handler; a terminal below the minimum screen shows a one-line notice
+// instead, drops the keys typed meanwhile and comes back when enlarged.
+// Crash signals (abort and assert included) restore the terminal before the
+// process dies.
 bool TerminalStart();
 
 // Shows the last screen, restores the user's terminal modes and cursor and
