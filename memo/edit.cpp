@@ -48,13 +48,6 @@ void GoTo(EditSession& e, int line) {
   GoToLine(e, ClampLine(*e.State, line), true);
 }
 
-// Room test without a report, for growth that is left out when it fails.
-bool HasRoom(const EditSession& e, int32_t n) {
-  const MemoState& s = *e.State;
-  return static_cast<int32_t>(s.EofPos) + 2 + (Len(e) - e.SavedLine.Len()) + n <=
-         static_cast<int32_t>(s.BufSize);
-}
-
 void TypeChar(EditSession& e, uint8_t ch) {
   MemoState& s = *e.State;
   LineString& b = e.LineBuf;
@@ -98,7 +91,7 @@ void NewLine(EditSession& e) {
     if (s.AutoIndent && s.CurCol <= len && i > 0) {
       // The indentation goes in only with room for it and the line break;
       // otherwise the line is split without it.
-      if (HasRoom(e, i + 2) && len + i <= 255) {
+      if (RoomFor(e, i + 2, OnRefusal::Quiet) && len + i <= 255) {
         InsertChars(e.LineBuf, s.CurCol, Blank, i);
       } else {
         indent = false;
@@ -438,13 +431,12 @@ uint8_t FilterCommand(Loop& l, uint8_t cmd) {
   return cmd;
 }
 
+// The hook sees the text as it will be with the current line stored.
 void ShowStatus(EditSession& e) {
   if (!MemoStatusHook) return;
   MemoState& s = *e.State;
-  const uint16_t eof = s.EofPos;
-  s.EofPos = static_cast<uint16_t>(eof + (e.LineBuf.Len() - e.SavedLine.Len()));
+  const ScopedValue<uint16_t> eof(s.EofPos, static_cast<uint16_t>(PendingEofPos(e)));
   MemoStatusHook(s);
-  s.EofPos = eof;
 }
 
 // A window that lost rows keeps the cursor's line: on its bottom row when

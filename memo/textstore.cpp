@@ -11,23 +11,6 @@ uint8_t* At(const MemoState& s, uint32_t p) {
   return s.Buffer + (p - 1);
 }
 
-// Position of the CR of the first CR LF pair at or after from, or EofPos
-// when the line starting there is the last one. Lookups walk lines through
-// here, so it scans with memchr directly.
-uint16_t NextLineEnd(const MemoState& s, uint16_t from) {
-  const uint8_t* text = s.Buffer - 1;  // text[p] is position p
-  // An LF at from + 1 .. EofPos - 1 whose CR is at from or later closes the line.
-  const uint8_t* p = text + from + 1;
-  const uint8_t* const end = text + s.EofPos;
-  while (p < end) {
-    const auto* lf = static_cast<const uint8_t*>(memchr(p, LF, static_cast<size_t>(end - p)));
-    if (lf == nullptr) break;
-    if (lf[-1] == CR) return static_cast<uint16_t>(lf - 1 - text);
-    p = lf + 1;
-  }
-  return s.EofPos;
-}
-
 // Start of the line before the one that starts at pos (pos > 1, so the
 // bytes pos - 2 and pos - 1 are the CR LF ending that earlier line).
 uint16_t PreviousLineStart(const MemoState& s, uint16_t pos) {
@@ -88,6 +71,21 @@ bool BreakInPlace(EditSession& e, uint16_t len) {
 
 }  // namespace
 
+// Lookups walk lines through here, so it scans with memchr directly.
+uint16_t NextLineEnd(const MemoState& s, uint16_t from) {
+  const uint8_t* text = s.Buffer - 1;  // text[p] is position p
+  // An LF at from + 1 .. EofPos - 1 whose CR is at from or later closes the line.
+  const uint8_t* p = text + from + 1;
+  const uint8_t* const end = text + s.EofPos;
+  while (p < end) {
+    const auto* lf = static_cast<const uint8_t*>(memchr(p, LF, static_cast<size_t>(end - p)));
+    if (lf == nullptr) break;
+    if (lf[-1] == CR) return static_cast<uint16_t>(lf - 1 - text);
+    p = lf + 1;
+  }
+  return s.EofPos;
+}
+
 void LineString::Assign(std::string_view v) {
   const uint8_t n = v.size() > 255 ? 255 : static_cast<uint8_t>(v.size());
   if (n != 0) memcpy(S + 1, v.data(), n);
@@ -144,23 +142,32 @@ void GetLine(EditSession& e, int16_t line, LineString& out) {
   CopyLine(s, s.SeekPos, len, out);
 }
 
-bool RoomFor(EditSession& e, int32_t n) {
-  const MemoState& s = *e.State;
-  const int32_t need =
-      int32_t{s.EofPos} + 2 + (int32_t{e.LineBuf.Len()} - int32_t{e.SavedLine.Len()}) + n;
-  if (need <= int32_t{s.BufSize}) return true;
-  ReportError(e, ErrBufferFull);
+int32_t PendingEofPos(const EditSession& e) {
+  return int32_t{e.State->EofPos} + int32_t{e.LineBuf.Len()} - int32_t{e.SavedLine.Len()};
+}
+
+bool RoomFor(EditSession& e, int32_t n, OnRefusal refusal) {
+  if (PendingEofPos(e) + 2 + n <= int32_t{e.State->BufSize}) return true;
+  if (refusal == OnRefusal::Report) ReportError(e, ErrBufferFull);
   return false;
 }
 
-void TrimLine(EditSession& e) {
+bool LineHeldInPart(const EditSession& e) {
+  const MemoState& s = *e.State;
+  return e.SavedLine.Len() == 255 && NextLineEnd(s, s.CurPos) - s.CurPos > 255;
+}
+
+uint8_t TrimmedLength(const EditSession& e) {
   // A line held only in part goes on past LineBuf: its last blanks are not
   // trailing, and dropping them would join the words around them.
-  const MemoState& s = *e.State;
-  if (e.SavedLine.Len() == 255 && NextLineEnd(s, s.CurPos) - s.CurPos > 255) return;
   uint8_t n = e.LineBuf.Len();
+  if (LineHeldInPart(e)) return n;
   while (n > 0 && e.LineBuf[n] == Blank) --n;
-  e.LineBuf.SetLen(n);
+  return n;
+}
+
+void TrimLine(EditSession& e) {
+  e.LineBuf.SetLen(TrimmedLength(e));
 }
 
 void StoreLine(EditSession& e, bool trim) {
@@ -206,11 +213,12 @@ void FetchLine(EditSession& e, int16_t line, bool limit) {
         break;
       }
     }
-    // The raised limit lets a text exactly at its line limit still be broken.
-    const bool raise = s.MaxLines < INT16_MAX;
-    if (raise) ++s.MaxLines;
-    SplitLine(e, s.CurLine, w);
-    if (raise) --s.MaxLines;
+    {
+      // The raised limit lets a text exactly at its line limit still be broken.
+      const ScopedValue<int16_t> raised(
+          s.MaxLines, s.MaxLines < INT16_MAX ? static_cast<int16_t>(s.MaxLines + 1) : s.MaxLines);
+      SplitLine(e, s.CurLine, w);
+    }
     const bool broken = e.SplitDone || BreakInPlace(e, len);
     if (broken) {
       ReportError(e, ErrLineBroken);
