@@ -8,7 +8,9 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 
+#ifdef MEMO_COMMAND_CHECK
 MemoCommandObserver MemoAfterCommand = nullptr;
+#endif
 
 namespace {
 
@@ -81,6 +83,14 @@ void ShowStatus(EditSession& e) {
   MemoStatusHook(s);
 }
 
+// Test and fuzz builds check the state after every command; shipped builds
+// have neither the call nor the hook.
+void AfterCommand([[maybe_unused]] const EditSession& e, [[maybe_unused]] uint8_t cmd) {
+#ifdef MEMO_COMMAND_CHECK
+  if (MemoAfterCommand) MemoAfterCommand(*e.State, e, cmd);
+#endif
+}
+
 // A window that lost rows keeps the cursor's line: on its bottom row when
 // it fell below.
 void KeepCurrentLineInWindow(EditSession& e) {
@@ -98,6 +108,15 @@ void Relayout(EditSession& e) {
 }
 
 }  // namespace
+
+void ResetEditLoop() {
+  Active = nullptr;
+  AwaitingCommand = false;
+  RelayoutDue = false;
+#ifdef MEMO_COMMAND_CHECK
+  MemoAfterCommand = nullptr;
+#endif
+}
 
 EditSession* MemoActiveSession() {
   return Active;
@@ -159,11 +178,11 @@ uint8_t MemoEdit(MemoState& state, bool readOnly, const uint8_t* script) {
     cmd = FilterCommand(l, NextCommand(l));
     if (IsExitCommand(cmd)) {
       StoreLine(e, true);
-      if (MemoAfterCommand) MemoAfterCommand(state, e, cmd);
+      AfterCommand(e, cmd);
       break;
     }
     RunCommand(e, cmd, l.LastKey);
-    if (MemoAfterCommand) MemoAfterCommand(state, e, cmd);
+    AfterCommand(e, cmd);
   }
 
   DrawWindow(e);

@@ -110,10 +110,3 @@ void ParkLinesAfter(EditSession& e, int16_t line);  // nothing when some are par
 void ReachLine(EditSession& e, int16_t line);       // brings back lines up to `line`
 void UnparkAll(EditSession& e);
 void ReportError(EditSession& e, uint16_t error);
-
-// Checks every invariant of the state, buffer and session; returns nullptr
-// when all hold, else a short description of the first that fails. The
-// session may be null between MemoEdit calls; with one, a line must be
-// current (fetched), and SavedLine must equal its first 255 bytes. Not
-// checked: EofPos <= BufSize - 2, which a buffer may be set up beyond.
-const char* CheckInvariants(const MemoState& s, const EditSession* e);
