@@ -8,13 +8,6 @@
 
 namespace {
 
-int WindowWidth(const MemoState& s) {
-  return s.WinRight - s.WinLeft + 1;
-}
-int WindowHeight(const MemoState& s) {
-  return s.WinBottom - s.WinTop + 1;
-}
-
 // Draws s as the window row at screen row `row`, shifted by ColOffset.
 //
 //   line:   | hidden ColOffset | shown: width columns ...|

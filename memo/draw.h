@@ -6,6 +6,14 @@
 
 #include "memo/textstore.h"
 
+// Columns and rows of the state's window.
+inline int WindowWidth(const MemoState& s) {
+  return s.WinRight - s.WinLeft + 1;
+}
+inline int WindowHeight(const MemoState& s) {
+  return s.WinBottom - s.WinTop + 1;
+}
+
 // Writes s straight into the screen cells from (row, col), cursor unmoved:
 // bytes below 32 show as the letter b + 64 in ctrlAttr, the rest as
 // themselves in textAttr. Clipped at the screen's right edge.

@@ -20,7 +20,14 @@ struct EditSession* MemoActiveSession();
 // screen cursor left where it was.
 void MemoWindowChanged(MemoState& state);
 
-// Test hook: called after every command the loop carries out.
+// Forgets the loop's own state (the running call, a pending relayout), as
+// after a call that never returned; part of MemoResetSettings.
+void ResetEditLoop();
+
+#ifdef MEMO_COMMAND_CHECK
+// In test and fuzz builds only (the memo_checked loop): called after
+// every command the loop carries out; MemoResetSettings clears it.
 using MemoCommandObserver = void (*)(const MemoState& state, const struct EditSession& session,
                                      uint8_t command);
 extern MemoCommandObserver MemoAfterCommand;
+#endif

@@ -15,23 +15,8 @@ const EditSession* SessionOf(const MemoState& s) {
   return e != nullptr && e->State == &s ? e : nullptr;
 }
 
-// Length of the edited line once storing has dropped its trailing blanks.
-uint8_t StoredLength(const LineString& line) {
-  uint8_t n = line.Len();
-  while (n > 0 && line[n] == Blank) --n;
-  return n;
-}
-
 bool SameAsStored(const EditSession& e) {
-  return e.LineBuf.View().substr(0, StoredLength(e.LineBuf)) == e.SavedLine.View();
-}
-
-// Position of the CR of the first CR LF pair at or after from, or EofPos.
-uint16_t LineEndFrom(const MemoState& s, uint16_t from) {
-  for (uint16_t p = from; p + 1 < s.EofPos; ++p) {
-    if (BufAt(s, p) == CR && BufAt(s, static_cast<uint16_t>(p + 1)) == LF) return p;
-  }
-  return s.EofPos;
+  return e.LineBuf.View().substr(0, TrimmedLength(e)) == e.SavedLine.View();
 }
 
 bool WriteAll(int fd, const uint8_t* bytes, size_t n) {
@@ -51,10 +36,10 @@ bool MemoWriteText(const MemoState& s, int fd) {
   if (e == nullptr || SameAsStored(*e)) return WriteAll(fd, s.Buffer, s.EofPos);
   // The stored bytes SavedLine was taken from give way to the edited line:
   //   [1 .. CurPos-1] [LineBuf] [CurPos+old .. EofPos]
-  const uint16_t lineLen = static_cast<uint16_t>(LineEndFrom(s, s.CurPos) - s.CurPos);
+  const uint16_t lineLen = static_cast<uint16_t>(NextLineEnd(s, s.CurPos) - s.CurPos);
   const uint16_t old = lineLen < e->SavedLine.Len() ? lineLen : e->SavedLine.Len();
   const uint16_t after = static_cast<uint16_t>(s.CurPos + old);
   return WriteAll(fd, s.Buffer, s.CurPos - 1u) &&
-         WriteAll(fd, e->LineBuf.S + 1, StoredLength(e->LineBuf)) &&
+         WriteAll(fd, e->LineBuf.S + 1, TrimmedLength(*e)) &&
          WriteAll(fd, &BufAt(s, after), static_cast<size_t>(s.EofPos - after + 1));
 }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "memo/edit.h"
 #include "memo/files.h"
 #include "memo/keys.h"
 
@@ -47,6 +48,7 @@ void MemoResetSettings() {
   MemoErrorAttr = 0x0F;
   ResetMemoKeyTable();
   MemoForgetDiskFile();
+  ResetEditLoop();
 }
 
 uint32_t CountLineEnds(const uint8_t* bytes, uint32_t n) {

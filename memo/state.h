@@ -75,7 +75,8 @@ extern Attr MemoErrorAttr;              // 0x0F
 // wait-for-key.
 void MemoStartup();
 
-// Puts every setting, hook and the key table back to its start value.
+// Puts every setting, hook, the key table and the edit loop's own state
+// back to its start value.
 void MemoResetSettings();
 
 // Number of CR LF pairs lying wholly inside the n bytes at bytes.

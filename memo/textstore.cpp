@@ -11,23 +11,6 @@ uint8_t* At(const MemoState& s, uint32_t p) {
   return s.Buffer + (p - 1);
 }
 
-// Position of the CR of the first CR LF pair at or after from, or EofPos
-// when the line starting there is the last one. Lookups walk lines through
-// here, so it scans with memchr directly.
-uint16_t NextLineEnd(const MemoState& s, uint16_t from) {
-  const uint8_t* text = s.Buffer - 1;  // text[p] is position p
-  // An LF at from + 1 .. EofPos - 1 whose CR is at from or later closes the line.
-  const uint8_t* p = text + from + 1;
-  const uint8_t* const end = text + s.EofPos;
-  while (p < end) {
-    const auto* lf = static_cast<const uint8_t*>(memchr(p, LF, static_cast<size_t>(end - p)));
-    if (lf == nullptr) break;
-    if (lf[-1] == CR) return static_cast<uint16_t>(lf - 1 - text);
-    p = lf + 1;
-  }
-  return s.EofPos;
-}
-
 // Start of the line before the one that starts at pos (pos > 1, so the
 // bytes pos - 2 and pos - 1 are the CR LF ending that earlier line).
 uint16_t PreviousLineStart(const MemoState& s, uint16_t pos) {
@@ -88,6 +71,21 @@ bool BreakInPlace(EditSession& e, uint16_t len) {
 
 }  // namespace
 
+// Lookups walk lines through here, so it scans with memchr directly.
+uint16_t NextLineEnd(const MemoState& s, uint16_t from) {
+  const uint8_t* text = s.Buffer - 1;  // text[p] is position p
+  // An LF at from + 1 .. EofPos - 1 whose CR is at from or later closes the line.
+  const uint8_t* p = text + from + 1;
+  const uint8_t* const end = text + s.EofPos;
+  while (p < end) {
+    const auto* lf = static_cast<const uint8_t*>(memchr(p, LF, static_cast<size_t>(end - p)));
+    if (lf == nullptr) break;
+    if (lf[-1] == CR) return static_cast<uint16_t>(lf - 1 - text);
+    p = lf + 1;
+  }
+  return s.EofPos;
+}
+
 void LineString::Assign(std::string_view v) {
   const uint8_t n = v.size() > 255 ? 255 : static_cast<uint8_t>(v.size());
   if (n != 0) memcpy(S + 1, v.data(), n);
@@ -144,23 +142,32 @@ void GetLine(EditSession& e, int16_t line, LineString& out) {
   CopyLine(s, s.SeekPos, len, out);
 }
 
-bool RoomFor(EditSession& e, int32_t n) {
-  const MemoState& s = *e.State;
-  const int32_t need =
-      int32_t{s.EofPos} + 2 + (int32_t{e.LineBuf.Len()} - int32_t{e.SavedLine.Len()}) + n;
-  if (need <= int32_t{s.BufSize}) return true;
-  ReportError(e, ErrBufferFull);
+int32_t PendingEofPos(const EditSession& e) {
+  return int32_t{e.State->EofPos} + int32_t{e.LineBuf.Len()} - int32_t{e.SavedLine.Len()};
+}
+
+bool RoomFor(EditSession& e, int32_t n, OnRefusal refusal) {
+  if (PendingEofPos(e) + 2 + n <= int32_t{e.State->BufSize}) return true;
+  if (refusal == OnRefusal::Report) ReportError(e, ErrBufferFull);
   return false;
 }
 
-void TrimLine(EditSession& e) {
+bool LineHeldInPart(const EditSession& e) {
+  const MemoState& s = *e.State;
+  return e.SavedLine.Len() == 255 && NextLineEnd(s, s.CurPos) - s.CurPos > 255;
+}
+
+uint8_t TrimmedLength(const EditSession& e) {
   // A line held only in part goes on past LineBuf: its last blanks are not
   // trailing, and dropping them would join the words around them.
-  const MemoState& s = *e.State;
-  if (e.SavedLine.Len() == 255 && NextLineEnd(s, s.CurPos) - s.CurPos > 255) return;
   uint8_t n = e.LineBuf.Len();
+  if (LineHeldInPart(e)) return n;
   while (n > 0 && e.LineBuf[n] == Blank) --n;
-  e.LineBuf.SetLen(n);
+  return n;
+}
+
+void TrimLine(EditSession& e) {
+  e.LineBuf.SetLen(TrimmedLength(e));
 }
 
 void StoreLine(EditSession& e, bool trim) {
@@ -206,11 +213,12 @@ void FetchLine(EditSession& e, int16_t line, bool limit) {
         break;
       }
     }
-    // The raised limit lets a text exactly at its line limit still be broken.
-    const bool raise = s.MaxLines < INT16_MAX;
-    if (raise) ++s.MaxLines;
-    SplitLine(e, s.CurLine, w);
-    if (raise) --s.MaxLines;
+    {
+      // The raised limit lets a text exactly at its line limit still be broken.
+      const ScopedValue<int16_t> raised(
+          s.MaxLines, s.MaxLines < INT16_MAX ? static_cast<int16_t>(s.MaxLines + 1) : s.MaxLines);
+      SplitLine(e, s.CurLine, w);
+    }
     const bool broken = e.SplitDone || BreakInPlace(e, len);
     if (broken) {
       ReportError(e, ErrLineBroken);
@@ -346,49 +354,4 @@ void UnparkAll(EditSession& e) {
   s.LineCount = static_cast<int16_t>(s.LineCount + e.ParkedLines);
   e.ParkedBytes = 0;
   e.ParkedLines = 0;
-}
-
-namespace {
-
-// Start of line n counted from position 1, or 0 when the text has fewer lines.
-uint32_t TrueLineStart(const MemoState& s, int32_t n) {
-  uint32_t pos = 1;
-  for (int32_t line = 1; line < n; ++line) {
-    const uint16_t end = NextLineEnd(s, static_cast<uint16_t>(pos));
-    if (end == s.EofPos) return 0;
-    pos = end + 2u;
-  }
-  return pos;
-}
-
-bool IsLineStart(const MemoState& s, int16_t line, uint16_t pos) {
-  return line >= 1 && line <= s.LineCount && TrueLineStart(s, line) == pos;
-}
-
-}  // namespace
-
-// EofPos <= BufSize - 2 is not checked here: a buffer may be set up with
-// less room than that, and only growth of the text is held to it.
-const char* CheckInvariants(const MemoState& s, const EditSession* e) {
-  if (s.Buffer == nullptr || s.BufSize == 0) return "no buffer";
-  if (s.EofPos < 1 || s.EofPos > s.BufSize) return "EofPos outside the buffer";
-  if (BufAt(s, s.EofPos) != EndOfText) return "no 26 at EofPos";
-  if (s.EofPos > 1 && memchr(s.Buffer, EndOfText, s.EofPos - 1u) != nullptr) {
-    return "26 inside the text";
-  }
-  if (s.LineCount != static_cast<int32_t>(CountLineEnds(s.Buffer, s.EofPos - 1u)) + 1) {
-    return "LineCount is not the CR LF pairs plus 1";
-  }
-  if (s.MaxLines < 1) return "MaxLines below 1";
-  if (!IsLineStart(s, s.TopLine, s.TopPos)) return "TopPos is not the start of TopLine";
-  if (!IsLineStart(s, s.CurLine, s.CurPos)) return "CurPos is not the start of CurLine";
-  if (!IsLineStart(s, s.SeekLine, s.SeekPos)) return "SeekPos is not the start of SeekLine";
-  if (s.CurCol < 1) return "CurCol below 1";
-  if (e == nullptr) return nullptr;
-  if (e->State != &s) return "session of another state";
-  const uint16_t len = static_cast<uint16_t>(NextLineEnd(s, s.CurPos) - s.CurPos);
-  LineString stored;
-  CopyLine(s, s.CurPos, len, stored);
-  if (!(stored == e->SavedLine)) return "SavedLine differs from the stored line";
-  return nullptr;
 }

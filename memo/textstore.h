@@ -49,14 +49,57 @@ uint16_t LineStart(EditSession& e, int16_t line);
 uint16_t LineLength(EditSession& e, int16_t line);            // 0 past LineCount
 void GetLine(EditSession& e, int16_t line, LineString& out);  // first 255 bytes
 
-bool RoomFor(EditSession& e, int32_t n);  // error 1 when false
+// Position of the CR of the first CR LF pair at or after from, or EofPos
+// when the line starting there is the last one.
+uint16_t NextLineEnd(const MemoState& s, uint16_t from);
+
+// Where the end-of-text byte stands once the current line is stored as
+// LineBuf holds it now.
+int32_t PendingEofPos(const EditSession& e);
+
+// The gates every edit passes before it changes anything; a refusal hands
+// its error number to the hook through ReportError.
+//
+// Room: true when, with the current line stored, n bytes more still leave
+// two bytes free at the buffer's end. A refusal reports error 1 unless it
+// is asked to stay quiet, for growth that is simply left out when it does
+// not fit.
+enum class OnRefusal : uint8_t { Report, Quiet };
+bool RoomFor(EditSession& e, int32_t n, OnRefusal refusal = OnRefusal::Report);
+// Growth no buffer has room for: an edit refused as the want of room it
+// comes from.
+constexpr int32_t NoRoom = 0x10000;
+// Lines: true, with error 3 reported and SplitDone cleared, when the text
+// (parked lines included) already has MaxLines lines.
+bool AtLineLimit(EditSession& e);
+
+// Gives a field a value for the length of a scope and puts the old one back
+// on every path out of it, error reports included; MaxLines is raised so.
+template <typename T>
+class ScopedValue {
+ public:
+  ScopedValue(T& field, T value) : Field(field), Old(field) { field = value; }
+  ~ScopedValue() { Field = Old; }
+  ScopedValue(const ScopedValue&) = delete;
+  ScopedValue& operator=(const ScopedValue&) = delete;
+
+ private:
+  T& Field;  // the field set
+  T Old;     // its value before
+};
+
+// The current line is longer than 255 bytes, so LineBuf holds only its
+// first 255 and the rest stays in the buffer.
+bool LineHeldInPart(const EditSession& e);
+// Length LineBuf keeps once storing drops its trailing blanks; a line held
+// only in part keeps them, as they are not trailing.
+uint8_t TrimmedLength(const EditSession& e);
 void TrimLine(EditSession& e);
 void StoreLine(EditSession& e, bool trim);
 void FetchLine(EditSession& e, int16_t line, bool limit);
 void SplitLine(EditSession& e, int16_t line, uint8_t column);
 void RemoveLine(EditSession& e, int16_t line);
 void JoinWithPrevious(EditSession& e, int16_t line);
-bool AtLineLimit(EditSession& e);
 
 // Parking lets a run of edits near the end of the visible text move only the
 // bytes up to that end: the lines after `line` go to the top of the buffer,
@@ -67,10 +110,3 @@ void ParkLinesAfter(EditSession& e, int16_t line);  // nothing when some are par
 void ReachLine(EditSession& e, int16_t line);       // brings back lines up to `line`
 void UnparkAll(EditSession& e);
 void ReportError(EditSession& e, uint16_t error);
-
-// Checks every invariant of the state, buffer and session; returns nullptr
-// when all hold, else a short description of the first that fails. The
-// session may be null between MemoEdit calls; with one, a line must be
-// current (fetched), and SavedLine must equal its first 255 bytes. Not
-// checked: EofPos <= BufSize - 2, which a buffer may be set up beyond.
-const char* CheckInvariants(const MemoState& s, const EditSession* e);

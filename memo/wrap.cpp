@@ -74,14 +74,6 @@ uint8_t LeadingBlanks(const LineString& s) {
 void WrapLine(EditSession& e, bool flag) {
   MemoState& st = *e.State;
   if (AtLineLimit(e)) return;
-  // A line held only in part (no room to break it) would get its kept part
-  // stored ahead of the unseen tail, and the tail would land in front of
-  // the carried part.
-  if (LineLength(e, st.CurLine) > e.SavedLine.Len()) {
-    ReportError(e, ErrBufferFull);
-    e.SplitDone = false;
-    return;
-  }
   const LineString orig = e.LineBuf;
   LineString kept, rest;
   WrapSplit(orig, st.Margin, kept, rest);
@@ -91,8 +83,12 @@ void WrapLine(EditSession& e, bool flag) {
   }
   // The break and the indentation are admitted together before anything
   // moves: the split alone would be tested against the text without its
-  // carried part, and the carried part comes back with its indentation.
-  if (!RoomFor(e, 2 + kept.Len() + rest.Len() - orig.Len())) {
+  // carried part, and the carried part comes back with its indentation. A
+  // line held only in part (no room to break it when it was fetched) has no
+  // room to wrap: its kept part would be stored ahead of the unseen tail, and
+  // the tail would land in front of the carried part.
+  const int32_t growth = LineHeldInPart(e) ? NoRoom : 2 + kept.Len() + rest.Len() - orig.Len();
+  if (!RoomFor(e, growth)) {
     e.SplitDone = false;
     return;
   }
@@ -141,14 +137,10 @@ bool JoinFits(EditSession& e) {
 }
 
 // The join puts its blank in before the line end comes out, so for a moment
-// the text is a byte longer; a buffer set up with nothing to spare has no
-// byte for it.
-bool RoomForJoinBlank(EditSession& e) {
-  const MemoState& st = *e.State;
-  if (st.EofPos + 1 + e.LineBuf.Len() - e.SavedLine.Len() <= st.BufSize) return true;
-  ReportError(e, ErrBufferFull);
-  return false;
-}
+// the text is a byte longer. That moment may use the two bytes kept free at
+// the buffer's end, but a buffer set up with nothing to spare has no byte
+// for it.
+constexpr int32_t JoinBlankGrowth = 1 - 2;
 
 void WrapToMargin(EditSession& e) {
   while (e.LineBuf.Len() > e.State->Margin && e.SplitDone) WrapLine(e, false);
@@ -166,8 +158,9 @@ void ReformatParagraph(EditSession& e) {
     GoToLine(e, static_cast<int16_t>(st.CurLine + 1), true);
     return;
   }
-  const int16_t maxLines = st.MaxLines;
-  st.MaxLines = 32767;
+  // The paragraph may pass the line limit on its way; the limit is judged
+  // once the command is done.
+  const ScopedValue<int16_t> noLimit(st.MaxLines, INT16_MAX);
   ParkLinesAfter(e, static_cast<int16_t>(st.CurLine + 1));
   ReachLine(e, static_cast<int16_t>(st.CurLine + 1));
   while (st.CurLine < st.LineCount && e.SplitDone) {
@@ -177,7 +170,7 @@ void ReformatParagraph(EditSession& e) {
     // the next reformat starts there.
     if (e.SplitDone) {
       e.SplitDone = LineLength(e, static_cast<int16_t>(st.CurLine + 1)) != 0 && JoinFits(e) &&
-                    RoomForJoinBlank(e);
+                    RoomFor(e, JoinBlankGrowth);
     }
     if (e.SplitDone) {
       JoinParagraphLine(e);
@@ -195,7 +188,6 @@ void ReformatParagraph(EditSession& e) {
   const int col = st.CurLine == st.LineCount ? e.LineBuf.Len() + 1 : 1;
   st.CurCol = static_cast<uint8_t>(col > 255 ? 255 : col);
   e.RestoreCol = st.CurCol;
-  st.MaxLines = maxLines;
 }
 
 void ReformatAll(EditSession& e) {

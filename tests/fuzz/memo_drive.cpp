@@ -16,6 +16,7 @@
 #include "platform/screen.h"
 #include "shell/bindings.h"
 #include "support/fake_terminal.h"
+#include "tests/memo/invariants.h"
 
 DriveCounts Counts;
 
@@ -147,17 +148,7 @@ void AfterCommand(const MemoState& s, const EditSession& e, uint8_t cmd) {
   R.Session = &e;
   R.Reports = 0;
   if (const char* why = CheckInvariants(s, &e)) Fail(why, cmd);
-  if (s.EofPos + 2u > s.BufSize) Fail("text past BufSize - 2", cmd);
-  if (s.CurLine < s.TopLine || s.CurLine > s.TopLine + (s.WinBottom - s.WinTop)) {
-    Fail("cursor line outside the window", cmd);
-  }
-  const uint8_t* line = e.LineBuf.S + 1;
-  for (int i = 0; i < e.LineBuf.Len(); ++i) {
-    if (line[i] == EndOfText) Fail("26 inside the current line", cmd);
-    if (line[i] == CR && i + 1 < e.LineBuf.Len() && line[i + 1] == LF) {
-      Fail("line end inside the current line", cmd);
-    }
-  }
+  if (const char* why = CheckLoopInvariants(s, e)) Fail(why, cmd);
   if (s.EofPos + 2u == s.BufSize) ++Counts.FullBuffer;
   if (s.LineCount >= s.MaxLines) ++Counts.AtLineLimit;
 

@@ -1,4 +1,5 @@
 // MemoState set-up: measuring the text, margin and line limit, settings.
+#include "memo/edit.h"
 #include "tests/memo/test_support.h"
 
 namespace {
@@ -102,6 +103,7 @@ TEST_F(CoreState, ResetPutsSettingsBack) {
   MemoStatusAttr = 0x1F;
   MemoErrorRow = 5;
   MemoKeyTable[0] = 9;
+  MemoAfterCommand = [](const MemoState&, const EditSession&, uint8_t) {};
   MemoResetSettings();
   EXPECT_EQ(MemoMaxLineLen, 127);
   EXPECT_TRUE(MemoLoadPartial);
@@ -113,6 +115,7 @@ TEST_F(CoreState, ResetPutsSettingsBack) {
   EXPECT_EQ(MemoStatusRow, 2);
   EXPECT_EQ(MemoErrorAttr, 0x0F);
   EXPECT_EQ(MemoKeyTable[0], 3);
+  EXPECT_EQ(MemoAfterCommand, nullptr);
   for (uint8_t c = 0; c < 64; ++c) {
     const bool want = c == 1 || c == 2 || c == 3 || c == 5 || (c >= 22 && c <= 32);
     EXPECT_EQ(MemoReadOnlyCommands.Has(c), want) << CmdName(c);

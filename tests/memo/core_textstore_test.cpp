@@ -170,6 +170,7 @@ TEST_F(CoreTextStore, RefusedSplitLosesNoText) {
     EXPECT_EQ(t.State.LineCount, c.LineCount);
     EXPECT_EQ(t.Text(), c.Text);
     EXPECT_EQ(Errors(), c.Errors);
+    EXPECT_EQ(t.State.MaxLines, c.MaxLines == 0 ? INT16_MAX : c.MaxLines);  // raised, put back
     EXPECT_EQ(t.Check(), "");
   }
 }
@@ -265,11 +266,15 @@ TEST_F(CoreTextStore, RoomForAtItsExactBoundary) {
     MemoText t("abc", exact);
     FetchLine(t.Session, 1, true);
     t.Session.LineBuf.Assign("abcde");
+    EXPECT_EQ(PendingEofPos(t.Session), 6);
     EXPECT_TRUE(RoomFor(t.Session, n));
+    EXPECT_TRUE(RoomFor(t.Session, n, OnRefusal::Quiet));
     EXPECT_TRUE(Errors().empty());
     t.Reset("abc", static_cast<uint16_t>(exact - 1));
     FetchLine(t.Session, 1, true);
     t.Session.LineBuf.Assign("abcde");
+    EXPECT_FALSE(RoomFor(t.Session, n, OnRefusal::Quiet));
+    EXPECT_TRUE(Errors().empty());
     EXPECT_FALSE(RoomFor(t.Session, n));
     EXPECT_EQ(Errors(), std::vector<uint16_t>{ErrBufferFull});
     EXPECT_EQ(t.Line(), "abcde");

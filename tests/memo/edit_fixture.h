@@ -51,13 +51,8 @@ inline void CheckAfterCommand(const MemoState& s, const EditSession& e, uint8_t 
   if (const char* why = CheckInvariants(s, &e)) {
     ADD_FAILURE() << why << " after " << CmdName(cmd);
   }
-  if (s.EofPos + 2u > s.BufSize) ADD_FAILURE() << "text past BufSize - 2 after " << CmdName(cmd);
-  if (s.CurLine < s.TopLine || s.CurLine > s.TopLine + (s.WinBottom - s.WinTop)) {
-    ADD_FAILURE() << "cursor line outside the window after " << CmdName(cmd);
-  }
-  const std::string_view line = e.LineBuf.View();
-  if (line.find("\r\n") != line.npos || line.find('\x1A') != line.npos) {
-    ADD_FAILURE() << "line end or 26 inside the current line after " << CmdName(cmd);
+  if (const char* why = CheckLoopInvariants(s, e)) {
+    ADD_FAILURE() << why << " after " << CmdName(cmd);
   }
 }
 

@@ -125,6 +125,24 @@ TEST_F(EditTest, StatusHookCountsThePendingLine) {
   EXPECT_EQ(St.EofPos, 6);  // stored at exit
 }
 
+// A test that ends inside a call (here: resets from a hook) leaves no
+// running session behind for the next one.
+EditSession* SessionBeforeReset = nullptr;
+EditSession* SessionAfterReset = nullptr;
+void ResetFromHook(MemoState&) {
+  SessionBeforeReset = MemoActiveSession();
+  MemoResetSettings();
+  SessionAfterReset = MemoActiveSession();
+}
+
+TEST_F(EditTest, TheSettingsResetForgetsTheRunningCall) {
+  Open("ab");
+  MemoStatusHook = ResetFromHook;
+  Script({CmdQuit, 0});
+  EXPECT_NE(SessionBeforeReset, nullptr);
+  EXPECT_EQ(SessionAfterReset, nullptr);
+}
+
 TEST_F(EditTest, LineLimitExceededAtEntry) {
   EditOptions o;
   o.MaxLines = 2;

@@ -68,6 +68,25 @@ TEST_F(RescueTest, WhileEditingThePendingLineCounts) {
   }
 }
 
+// With no room to break it, a line of 300 characters is held in part: the
+// blank ending its first 255 is not trailing, and the copy keeps it as the
+// save does.
+TEST_F(RescueTest, ALineHeldInPartKeepsItsLastBlank) {
+  const std::string text = Repeat('a', 254) + " " + Repeat('b', 45);
+  EditOptions o;
+  o.BufSize = static_cast<uint16_t>(text.size() + 3);  // not a byte to grow by
+  Open(text, o);
+  std::string copy;
+  bool modified = true;
+  EditAndLook("", [&](size_t) {
+    copy = WrittenText(St);
+    modified = MemoTextModified(St);
+  });
+  EXPECT_EQ(copy, text + "\x1A");
+  EXPECT_FALSE(modified);
+  EXPECT_EQ(Raw() + "\x1A", copy);
+}
+
 TEST_F(RescueTest, BetweenCallsTheBufferIsTheText) {
   Open("ab\n|cd");
   Edit("x");
