@@ -1,7 +1,33 @@
-// autoedit: the Auto File editor. The command line is ignored.
+// autoedit: the Auto File editor. The command line knows --help and
+// --version and ignores anything else.
 #include "autoedit/autoedit.h"
 #include "shell/program.h"
 
-int main() {
-  return RunProgram(AutoEditProfile);
+namespace {
+
+constexpr ProgramAbout About{
+    .Name = "autoedit",
+    .Usage =
+        "Usage: autoedit [--help | --version]\n"
+        "Edits Input.dat, the Vardex simulator's Auto File, in the current directory\n"
+        "in a full-screen editor on the terminal. Other arguments are ignored.\n"
+        "\n"
+        "Keys:\n"
+        "  F1          help on the keys and the line format\n"
+        "  F2          save; the previous file stays as Input.BAK\n"
+        "  Ctrl-F2     save and leave\n"
+        "  Esc         leave; asks first when there are unsaved changes\n"
+        "  arrows, PgUp, PgDn, Home, End, Ctrl-PgUp, Ctrl-PgDn   move\n"
+        "\n"
+        "Exit status: 0 when the user left; 1 when Input.dat could not be loaded,\n"
+        "after leaving with a failed save not made good, without memory for the\n"
+        "help window, or when the terminal could not be used.\n"
+        "\n"
+        "See autoedit(1) for every key, the files and the signals.\n",
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunProgram(AutoEditProfile, About, argc, argv);
 }

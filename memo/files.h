@@ -14,7 +14,10 @@ constexpr uint8_t LoadOk = 0, LoadNoFile = 1, LoadPathNotFound = 2, LoadReadErro
 // every outcome leaves a 26 in the buffer and no file open. Only a missing
 // file, a directory, device, FIFO or socket of that name and a refused
 // permission give the empty text (LoadNoFile); other failures are read
-// errors. Nothing blocks. Remembers what the name led to (MemoFileOnDisk).
+// errors. Nothing blocks. A text (the bytes before the first 26) without a
+// CR LF pair gets a CR before each LF; the limit of bufSize - 3 bytes
+// applies to the file and to the text so loaded. fileSize is the file's
+// size on disk. Remembers what the name led to (MemoFileOnDisk).
 uint8_t MemoLoadFile(uint8_t* buffer, uint16_t bufSize, std::string_view fileName,
                      int32_t& fileSize);
 
@@ -40,8 +43,19 @@ struct MemoDiskFile {
   uint64_t Device, Inode;
   int64_t Size;
   int64_t ModifiedSec, ModifiedNsec;
+  bool TailHidden;  // the last load found bytes after the first 26
 };
 extern MemoDiskFile MemoFileOnDisk;
 
 // Forgets what MemoFileOnDisk holds.
 void MemoForgetDiskFile();
+
+// Whether the name no longer leads to the file loaded or last saved: one
+// appeared or went, or its device, inode, size or modification time
+// differs. False when nothing is known of the name or it cannot be looked
+// up (the save then reports that).
+bool MemoDiskFileChanged(std::string_view fileName);
+
+// Takes what the name leads to now for the file loaded, so that a save
+// overwrites it.
+void MemoAcceptDiskFile(std::string_view fileName);

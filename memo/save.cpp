@@ -380,7 +380,11 @@ uint8_t Save(MemoState& state, const char* path, bool makeBackup) {
   if (temp == TempResult::NotHere) {
     if (!exists) return SaveCreateError;
     result = SaveInPlace(state, target, found.St, backupName);
-    if (result == SaveOk) RememberOnDisk(path, Locate(path));
+    // A write that failed part-way has changed the file as well: still ours.
+    const Located now = Locate(path);
+    if (result == SaveOk || (now.Kind == Found::File && SameFile(now.St, found.St))) {
+      RememberOnDisk(path, now);
+    }
     return result;
   }
   // The old file keeps a name until the new one has taken its place.

@@ -1,7 +1,31 @@
-// resultview: the results viewer. The command line is ignored.
+// resultview: the results viewer. The command line knows --help and
+// --version and ignores anything else.
 #include "resultview/resultview.h"
 #include "shell/program.h"
 
-int main() {
-  return RunProgram(ResultViewProfile);
+namespace {
+
+constexpr ProgramAbout About{
+    .Name = "resultview",
+    .Usage =
+        "Usage: resultview [--help | --version]\n"
+        "Shows Results.sim, the Vardex simulator's results, from the current\n"
+        "directory read-only in a full-screen viewer on the terminal. Other\n"
+        "arguments are ignored.\n"
+        "\n"
+        "Keys:\n"
+        "  F1          help on the keys\n"
+        "  Esc         leave\n"
+        "  arrows, PgUp, PgDn, Ctrl-PgUp, Ctrl-PgDn   move\n"
+        "\n"
+        "Exit status: 0 when the user left; 1 when Results.sim could not be loaded,\n"
+        "without memory for the help window, or when the terminal could not be used.\n"
+        "\n"
+        "See resultview(1) for every key and the signals.\n",
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunProgram(ResultViewProfile, About, argc, argv);
 }

@@ -1,9 +1,21 @@
-// A program's whole process over the real terminal: what each main runs.
+// A program's whole process: its command line, then its run over the real
+// terminal. What each main runs.
 #pragma once
+
+#include <string_view>
 
 #include "shell/shell.h"
 
-// Takes the terminal, starts the memo editor, runs the program with its
-// profile and gives the terminal back. The exit code of RunShell, or 1 when
-// the terminal could not be taken (its message is then on standard error).
-int RunProgram(const ShellProfile& profile);
+// What a program says of itself on its command line.
+struct ProgramAbout {
+  std::string_view Name;   // printed by --version, before the version
+  std::string_view Usage;  // printed by --help
+};
+
+// With --help or --version (the first of them given) prints the usage, or
+// the name and version, on standard output and gives 0 (1 when it could not
+// be written), the terminal untouched. Otherwise takes the terminal, starts
+// the memo editor, runs the program with its profile and gives the terminal
+// back: the exit code of RunShell, or 1 when the terminal could not be taken
+// (its message is then on standard error). Other arguments are ignored.
+int RunProgram(const ShellProfile& profile, const ProgramAbout& about, int argc, char** argv);

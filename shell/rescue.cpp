@@ -12,9 +12,7 @@
 #include <string>
 
 #include "memo/rescue.h"
-#include "memo/status.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
+#include "shell/notes.h"
 #include "shell/shell.h"
 
 namespace {
@@ -55,37 +53,25 @@ int WriteRescueFile(char* name, size_t size) {
   return err;
 }
 
-char EarlierRescue[300];  // the newest rescue file found at start
-
-void ShowStatusWithRescueNote(MemoState& state) {
-  MemoStatusHook = MemoShowStatus;
-  MemoShowStatus(state);
-  const uint8_t col = CursorCol(), row = CursorRow();
-  ShowBarMessage(std::string("Earlier unsaved text is in ") + EarlierRescue);
-  ReadKeyWord();
-  DrawKeyBar();
-  SetCursorPos(col, row);  // back in the text, where editing goes on
-}
-
 }  // namespace
 
 void NoteEarlierRescue() {
   if (!Shell.Profile->WritesRescue) return;
-  EarlierRescue[0] = '\0';
+  char newestName[300] = "";
   struct timespec newest = {};
   for (unsigned n = 0; n < RescueNames; ++n) {
-    char name[sizeof EarlierRescue];
+    char name[sizeof newestName];
     RescueName(n, name, sizeof name);
     struct stat st;
     if (lstat(name, &st) != 0 || !S_ISREG(st.st_mode)) continue;
     const bool newer = st.st_mtim.tv_sec > newest.tv_sec ||
                        (st.st_mtim.tv_sec == newest.tv_sec && st.st_mtim.tv_nsec > newest.tv_nsec);
-    if (EarlierRescue[0] == '\0' || newer) {
+    if (newestName[0] == '\0' || newer) {
       newest = st.st_mtim;
-      std::snprintf(EarlierRescue, sizeof EarlierRescue, "%s", name);
+      std::snprintf(newestName, sizeof newestName, "%s", name);
     }
   }
-  if (EarlierRescue[0] != '\0') MemoStatusHook = ShowStatusWithRescueNote;
+  if (newestName[0] != '\0') AddStartNote(std::string("Earlier unsaved text is in ") + newestName);
 }
 
 void RescueOnSignal(int sig) {

@@ -9,7 +9,6 @@
 void RescueOnSignal(int sig);
 
 // When the profile writes rescue files and one from an earlier run is there,
-// the first status line drawn is followed by "Earlier unsaved text is in"
-// and the newest one's name on the message row, until a key. Installed
-// after the memo hooks.
+// queues the start note "Earlier unsaved text is in" and the newest one's
+// name (shell/notes.h).
 void NoteEarlierRescue();

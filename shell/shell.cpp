@@ -13,6 +13,7 @@
 #include "platform/screen.h"
 #include "shell/bindings.h"
 #include "shell/help.h"
+#include "shell/notes.h"
 #include "shell/rescue.h"
 
 ShellState Shell{};
@@ -140,8 +141,8 @@ void FollowScreenSize() {
 
 // Start-up up to the first edit: the layout's minimum screen and the signal
 // and resize handlers, type-ahead, cursor, load, colours, MemoSetup, key
-// legend, hooks and the seven exit bindings. False when the load failed;
-// its message has then been shown and a key read.
+// legend, hooks, the seven exit bindings and the start notes. False when
+// the load failed; its message has then been shown and a key read.
 bool StartShell(const ShellProfile& profile) {
   ResetShell();
   Shell.Profile = &profile;
@@ -167,16 +168,11 @@ bool StartShell(const ShellProfile& profile) {
   DrawKeyBar();
   PrepareEditor();
   NoteEarlierRescue();
+  if (MemoFileOnDisk.TailHidden) {
+    AddStartNote(std::string(profile.DataFileName) + ": text after the end mark is not shown");
+  }
   Shell.EditorReady = true;
   return true;
-}
-
-// The profile's save, when it has one; false when it failed. A failure is
-// remembered until a later save succeeds, so that quitting then ends with 1.
-bool SaveIfAble() {
-  if (Shell.Profile->Save == nullptr) return true;
-  Shell.SaveFailed = !Shell.Profile->Save();
-  return !Shell.SaveFailed;
 }
 
 // Asks on the message row until Y or N (either case) is typed.
@@ -188,6 +184,27 @@ bool AskYesNo(std::string_view question) {
   } while (answer != 'Y' && answer != 'N');
   DrawKeyBar();
   return answer == 'Y';
+}
+
+// Whether a save may write over the file: asked when it is no longer the
+// one loaded or last saved; a yes takes the file as it now is.
+bool ConfirmOverwrite() {
+  const std::string_view name = Shell.Profile->DataFileName;
+  if (!MemoDiskFileChanged(name)) return true;
+  DiscardTypeAhead();
+  if (!AskYesNo(std::string(name) + " changed on disk. Overwrite it?")) return false;
+  MemoAcceptDiskFile(name);
+  return true;
+}
+
+// The profile's save, when it has one; false when it failed or was not
+// wanted. A failure is remembered until a later save succeeds, so that
+// quitting then ends with 1.
+bool SaveIfAble() {
+  if (Shell.Profile->Save == nullptr) return true;
+  if (!ConfirmOverwrite()) return false;
+  Shell.SaveFailed = !Shell.Profile->Save();
+  return !Shell.SaveFailed;
 }
 
 // Whether a quit command really ends the program.
@@ -208,6 +225,7 @@ void EndShell() {
 
 void ResetShell() {
   Shell = ShellState{};
+  ClearStartNotes();
 }
 
 void DrawKeyBar() {

@@ -41,7 +41,8 @@ struct ShellState {
 };
 extern ShellState Shell;
 
-// Puts the record back to its start value: no profile, no editor.
+// Puts the record back to its start value: no profile, no editor, no
+// start notes.
 void ResetShell();
 
 // Blanks the message row and writes the profile's legend in 0x1E.
@@ -52,8 +53,8 @@ void DrawKeyBar();
 void ShowBarMessage(std::string_view text);
 
 // The whole program after the terminal and the memo start-up: start-up and
-// loading, the editing loop with the profile's save, quit question and help,
-// and the closing message. Returns the exit code: 0 after a normal end, 1
-// after a failed load, after quitting with a failed save not made good, or
+// loading, the editing loop with the profile's save (asked first when the
+// file changed on disk), quit question and help, and the closing message. Returns the exit code: 0
+// after a normal end, 1 after a failed load, after quitting with a failed save not made good, or
 // without memory for the help window.
 int RunShell(const ShellProfile& profile);

@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 const std::string Old = "T24HS\r\n935HS\r\n846HS\x1A";
 constexpr const char* Legend = "F1 Help   F2 Save   ESC Quit";
 constexpr const char* Saved = "File saved - Hit any key";
+constexpr const char* Changed = "Input.dat changed on disk. Overwrite it?";
 
 // The file as it stands: its bytes, "<directory>" or "<none>".
 std::string Describe(const fs::path& p) {
@@ -53,10 +54,12 @@ struct FsCase {
   bool WithFile;                       // Input.dat holds Old at the start
   const char* Setup;                   // shell command before the program starts
   void (*Break)(const fs::path& dir);  // while editing, before the save
+  bool BreakAsks;                      // the save then asks first, and Y is typed
   const char* Message;
   std::string Before;              // Input.dat while the message shows
   std::vector<std::string> Names;  // the directory then, sorted
   void (*Mend)(const fs::path& dir);
+  bool MendAsks;              // the save after it asks first, and Y is typed
   const char* Shown;          // the start of row 3 after the failed save
   std::string After, Backup;  // Input.dat and Input.BAK at the end
 };
@@ -66,10 +69,12 @@ const FsCase FsCases[] = {
      false,
      "mkdir Input.dat",
      Nothing,
+     false,
      "Error creating Input.dat    ",
      "<directory>",
      {"Input.dat"},
      RemoveInputDat,
+     true,  // the directory went
      "Q ",
      "Q\x1A",
      "<none>"},
@@ -77,14 +82,24 @@ const FsCase FsCases[] = {
      true,
      "true",
      DirectoryForFile,
+     true,
      "Error creating Input.dat    ",
      "<directory>",
      {"Input.dat"},
      RemoveInputDat,
+     true,
      "QT24HS ",
      Edited,
      "<none>"},
 };
+
+// Saves, answering Y when the save asks first about the file on disk.
+void Save(PtyProgram& p, bool asks) {
+  p.Keys("<F2>");
+  if (!asks) return;
+  ASSERT_TRUE(p.WaitText(1, 1, Changed)) << p.Text(1);
+  p.Send("y");
+}
 
 // Types Q, breaks, saves and checks the refusal; mends, saves and leaves.
 void SaveRefusedThenMended(PtyProgram& p, const fs::path& dir, const FsCase& c) {
@@ -92,7 +107,7 @@ void SaveRefusedThenMended(PtyProgram& p, const fs::path& dir, const FsCase& c) 
   p.Send("Q");
   ASSERT_TRUE(p.WaitText(3, 1, "Q"));
   c.Break(dir);
-  p.Keys("<F2>");
+  Save(p, c.BreakAsks);
   ASSERT_TRUE(p.WaitText(1, 1, c.Message)) << p.Text(1);
   EXPECT_EQ(ColumnsNotIn(p, 1, 1, 28, 0x1F), "");
   EXPECT_EQ(Describe(dir / "Input.dat"), c.Before);
@@ -110,7 +125,7 @@ void SaveRefusedThenMended(PtyProgram& p, const fs::path& dir, const FsCase& c) 
   EXPECT_EQ(p.CursorCol(), 2);
 
   c.Mend(dir);
-  p.Keys("<F2>");
+  Save(p, c.MendAsks);
   ASSERT_TRUE(p.WaitText(1, 1, Saved)) << p.Text(1);
   p.Send("x");
   p.Keys("<Esc>");  // saved at last: no question
@@ -164,10 +179,12 @@ TEST(FaultsScreen, FullDiskLosesNothing) {
       ">disk/filler 2>/dev/null; "
       "true; } && cd disk",
       Nothing,
+      false,
       "Error writing to Input.dat    ",
       Old,
       {"Input.dat", "filler"},
       RemoveFiller,
+      false,
       "QT24HS ",
       Edited,
       Old};
