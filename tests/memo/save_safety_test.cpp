@@ -339,6 +339,18 @@ TEST_F(SaveSafety, OwnerGroupAndOtherNamesAreKept) {
   EXPECT_EQ(ReadFile(theirs), NewText + "\x1A");
 }
 
+// Only a file or a link of the backup's name is ever replaced.
+TEST_F(SaveSafety, ABackupNameHoldingSomethingElseIsLeftAlone) {
+  WriteFile(P("Input.dat"), OldText);
+  fs::create_directory(Dir / "Input.BAK");
+  WriteFile(Dir / "Input.BAK" / "inside", "kept");
+  MemoText t(NewText);
+  EXPECT_EQ(Save(t, P("Input.dat"), true), SaveOk);
+  EXPECT_EQ(ReadFile(P("Input.dat")), NewText + "\x1A");
+  EXPECT_EQ(ReadFile(Dir / "Input.BAK" / "inside"), "kept");
+  EXPECT_EQ(Names(), (std::set<std::string>{"Input.BAK", "Input.dat"}));
+}
+
 TEST_F(SaveSafety, UnwritableDirectorySavesInPlaceWithoutBackup) {
   WriteFile(P("Input.dat"), OldText);
   chmod(P("Input.dat").c_str(), 0666);
