@@ -57,18 +57,45 @@ uint32_t FirstFlagged(uint64_t flags) {
   }
 }
 
-// Index of the first byte in [from, to) that is a or b, or to when none is.
-uint32_t FindEither(const uint8_t* bytes, uint32_t from, uint32_t to, uint8_t a, uint8_t b) {
-  const uint64_t wordA = Ones * a, wordB = Ones * b;
+// The first two characters of a text in either case: each one's two cases
+// (the same byte twice when it has only one).
+struct Anchor {
+  uint8_t First[2], Second[2];
+  bool Pair;  // the text has a second character
+};
+
+Anchor AnchorOf(std::string_view text) {
+  const CaseTable& c = Cases();
+  Anchor a{};
+  a.First[0] = c.Up[static_cast<uint8_t>(text[0])];
+  a.First[1] = c.Other[a.First[0]];
+  a.Pair = text.size() > 1;
+  if (a.Pair) {
+    a.Second[0] = c.Up[static_cast<uint8_t>(text[1])];
+    a.Second[1] = c.Other[a.Second[0]];
+  }
+  return a;
+}
+
+// Flags of the eight bytes at p that are either of two.
+uint64_t FlagsOf(const uint8_t* p, const uint8_t (&either)[2]) {
+  uint64_t w;
+  memcpy(&w, p, 8);
+  return ZeroBytes(w ^ (Ones * either[0])) | ZeroBytes(w ^ (Ones * either[1]));
+}
+
+// Index of the first byte in [from, to) where the anchor's characters
+// start, or to when there is none. The second character is read from up to
+// index to, which is at most the 26 after the text.
+uint32_t NextCandidate(const uint8_t* bytes, uint32_t from, uint32_t to, const Anchor& a) {
   uint32_t i = from;
   for (; i + 8 <= to; i += 8) {
-    uint64_t w;
-    memcpy(&w, bytes + i, 8);
-    const uint64_t flags = ZeroBytes(w ^ wordA) | ZeroBytes(w ^ wordB);
+    uint64_t flags = FlagsOf(bytes + i, a.First);
+    if (a.Pair && flags != 0) flags &= FlagsOf(bytes + i + 1, a.Second);
     if (flags != 0) return i + FirstFlagged(flags);
   }
   for (; i < to; ++i) {
-    if (bytes[i] == a || bytes[i] == b) return i;
+    if (bytes[i] == a.First[0] || bytes[i] == a.First[1]) return i;
   }
   return to;
 }
@@ -101,10 +128,9 @@ uint32_t LineStartIndex(const MemoState& s, uint32_t q) {
 // reach, or NoMatch. A match too far right skips the rest of its line,
 // whose other matches lie further right still.
 uint32_t FirstMatch(const MemoState& s, std::string_view text, uint32_t from, uint32_t to) {
-  const CaseTable& c = Cases();
-  const uint8_t a = c.Up[static_cast<uint8_t>(text[0])], b = c.Other[a];
+  const Anchor anchor = AnchorOf(text);
   uint32_t q = from;
-  while ((q = FindEither(s.Buffer, q, to, a, b)) < to) {
+  while ((q = NextCandidate(s.Buffer, q, to, anchor)) < to) {
     if (!RestMatches(s, q, text)) {
       ++q;
       continue;
