@@ -3,7 +3,6 @@
 // scrolls the window sideways.
 #include <string>
 
-#include "autoedit/autoedit.h"
 #include "program_fixture.h"
 
 namespace {
@@ -16,15 +15,23 @@ std::string MessageRow(const Program& p, std::string_view text) {
          std::string(p.Legend);
 }
 
-using FindTest = ProgramTest;
+class FindTest : public ProgramTest {
+ protected:
+  // A fresh run of the program on text with the key batches; it must end
+  // normally.
+  void RunOn(const Program& program, std::initializer_list<std::string_view> keys,
+             std::string_view text = Text) {
+    Restart();
+    WriteFile(program.File, std::string(text));
+    Type(keys);
+    EXPECT_EQ(program.Run(), 0);
+  }
+};
 
 TEST_F(FindTest, AsksOnTheMessageRowThenGoesToTheMatchAndAgain) {
   for (const Program& program : Programs) {
     SCOPED_TRACE(program.File);
-    Restart();
-    WriteFile(program.File, Text);
-    Type({"^Q^F", "bETA", "<Enter>", "^L", "^L", "<Esc>"});
-    EXPECT_EQ(program.Run(), 0);
+    RunOn(program, {"^Q^F", "bETA", "<Enter>", "^L", "^L", "<Esc>"});
 
     const Snapshot& asking = Before(1);
     EXPECT_EQ(asking.Row(1), MessageRow(program, "Find: "));
@@ -58,10 +65,7 @@ TEST_F(FindTest, AsksOnTheMessageRowThenGoesToTheMatchAndAgain) {
 TEST_F(FindTest, NotFoundIsShownUntilAKeyWhichDoesNothingElse) {
   for (const Program& program : Programs) {
     SCOPED_TRACE(program.File);
-    Restart();
-    WriteFile(program.File, Text);
-    Type({"<Down>", "^Q^Fdelta<Enter>", "x", "<Esc>"});
-    EXPECT_EQ(program.Run(), 0);
+    RunOn(program, {"<Down>", "^Q^Fdelta<Enter>", "x", "<Esc>"});
     const Snapshot& message = Before(2);
     EXPECT_EQ(message.Row(1), MessageRow(program, "Not found: delta"));
     EXPECT_EQ(CellsNotIn(message, 1, 1, program.LegendCol - 1, 0x1F), "");
@@ -79,12 +83,9 @@ TEST_F(FindTest, NotFoundIsShownUntilAKeyWhichDoesNothingElse) {
 TEST_F(FindTest, EntryFillsTheRowUpToTheLegend) {
   for (const Program& program : Programs) {
     SCOPED_TRACE(program.File);
-    Restart();
-    WriteFile(program.File, Text);
     const size_t room = program.LegendCol - 8;
     const std::string typed = std::string(room - 1, 'q') + "rs";
-    Type({"^Q^F", typed, "<BS>t", "<Enter>", "x", "<Esc>"});
-    EXPECT_EQ(program.Run(), 0);
+    RunOn(program, {"^Q^F", typed, "<BS>t", "<Enter>", "x", "<Esc>"});
     const std::string full = std::string(room - 1, 'q') + "r";
     EXPECT_EQ(Before(2).Row(1), MessageRow(program, "Find: " + full));
     EXPECT_EQ(Before(2).CursorCol, program.LegendCol - 1);
@@ -100,10 +101,7 @@ TEST_F(FindTest, EntryFillsTheRowUpToTheLegend) {
 TEST_F(FindTest, EscCancelsAndCtrlLWithoutAnEarlierSearchAsks) {
   for (const Program& program : Programs) {
     SCOPED_TRACE(program.File);
-    Restart();
-    WriteFile(program.File, Text);
-    Type({"<Down>", "^Q^Fgamma", "<Esc>", "^L", "gamma<Enter>", "<Esc>"});
-    EXPECT_EQ(program.Run(), 0);
+    RunOn(program, {"<Down>", "^Q^Fgamma", "<Esc>", "^L", "gamma<Enter>", "<Esc>"});
     const Snapshot& cancelled = Before(3);
     EXPECT_TRUE(SameCells(cancelled, Before(1)));
     EXPECT_EQ(cancelled.CursorRow, 4);
@@ -114,9 +112,7 @@ TEST_F(FindTest, EscCancelsAndCtrlLWithoutAnEarlierSearchAsks) {
 }
 
 TEST_F(FindTest, EnterOnAnEmptyEntrySearchesForThePreviousText) {
-  WriteFile("Input.dat", Text);
-  Type({"^Q^Fbeta<Enter>", "^Q^F", "<Enter>", "<Esc>"});
-  EXPECT_EQ(RunAutoEdit(), 0);
+  RunOn(Programs[0], {"^Q^Fbeta<Enter>", "^Q^F", "<Enter>", "<Esc>"});
   EXPECT_EQ(Before(1).CursorRow, 4);
   EXPECT_EQ(Before(2).Row(1, 1, 7), "Find:  ");  // the previous text is not shown
   EXPECT_EQ(Before(3).CursorRow, 5);
@@ -126,16 +122,12 @@ TEST_F(FindTest, EnterOnAnEmptyEntrySearchesForThePreviousText) {
 // Typed characters are PC characters, as the editor types them: é (0x82)
 // finds É (0x90).
 TEST_F(FindTest, TypedAccentedLettersMatchTheirCapitals) {
-  WriteFile("Input.dat", "caf\x90 au lait\x1A");
-  Type({"^Q^F\x82<Enter>", "<Esc>"});
-  EXPECT_EQ(RunAutoEdit(), 0);
+  RunOn(Programs[0], {"^Q^F\x82<Enter>", "<Esc>"}, "caf\x90 au lait\x1A");
   EXPECT_EQ(Before(1).CursorCol, 4);
 }
 
 TEST_F(FindTest, AMatchPastColumn80ScrollsTheWindowSideways) {
-  WriteFile("Input.dat", std::string(90, 'x') + " needle\r\nnext\x1A");
-  Type({"^Q^Fneedle<Enter>", "<Esc>"});
-  EXPECT_EQ(RunAutoEdit(), 0);
+  RunOn(Programs[0], {"^Q^Fneedle<Enter>", "<Esc>"}, std::string(90, 'x') + " needle\r\nnext");
   const Snapshot& s = Before(1);
   EXPECT_EQ(s.Row(3), std::string(73, 'x') + " needle");
   EXPECT_EQ(s.CursorCol, 75);
