@@ -136,8 +136,8 @@ void FollowScreenSize() {
 
 // Start-up up to the first edit: the layout's minimum screen and the signal
 // and resize handlers, type-ahead, cursor, load, colours, MemoSetup, key
-// legend, hooks and the exit bindings. False when the load failed;
-// its message has then been shown and a key read.
+// legend, hooks and the exit bindings. False when the load failed; its
+// message has then been shown and a key read.
 bool StartShell(const ShellProfile& profile) {
   ResetShell();
   Shell.Profile = &profile;
