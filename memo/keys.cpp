@@ -134,6 +134,7 @@ constexpr const char* CmdNames[CmdMax + 1] = {
     "CmdWrapToggle",  "CmdReformat",   "CmdReformatAll",  "CmdHelp",         "CmdMouse",
     "CmdSave",        "CmdSaveExit",   "CmdAbandon",      nullptr,           nullptr,
     nullptr,          nullptr,         nullptr,           nullptr,           "CmdShowHelp",
+    "CmdFind",        "CmdFindNext",
 };
 
 constexpr uint8_t ReadCommandMaxBytes = 6;

@@ -18,6 +18,8 @@ constexpr ExitBinding ExitBindings[] = {
     {CmdAbandon, 2, CtrlKey('K'), CtrlKey('Q')},   // Ctrl-K Ctrl-Q
     {CmdAbandon, 1, KeyAltF2, 0},                  // Alt-F2
     {CmdShowHelp, 1, KeyF1, 0},                    // F1: the program's help, not the editor's
+    {CmdFind, 2, CtrlKey('Q'), CtrlKey('F')},      // Ctrl-Q Ctrl-F
+    {CmdFindNext, 1, CtrlKey('L'), 0},             // Ctrl-L
 };
 
 }  // namespace

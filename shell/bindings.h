@@ -10,6 +10,8 @@ constexpr KeyCode CtrlKey(char letter) {
 }
 
 // Binds, in this order: Ctrl-K Ctrl-S and F2 to save, Ctrl-K Ctrl-X and
-// Ctrl-F2 to save and leave, Ctrl-K Ctrl-Q and Alt-F2 to abandon, and F1 to
-// the program's own help. Results are ignored, as the table always has room.
+// Ctrl-F2 to save and leave, Ctrl-K Ctrl-Q and Alt-F2 to abandon, F1 to the
+// program's own help, Ctrl-Q Ctrl-F to find and Ctrl-L to find again. All
+// end MemoEdit so that the program carries them out. Results are ignored, as
+// the table always has room.
 void AddExitBindings();

@@ -7,11 +7,13 @@
 
 #include "memo/edit.h"
 #include "memo/files.h"
+#include "memo/find.h"
 #include "memo/keys.h"
 #include "memo/status.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "shell/bindings.h"
+#include "shell/find.h"
 #include "shell/help.h"
 #include "shell/notes.h"
 #include "shell/rescue.h"
@@ -51,12 +53,6 @@ uint8_t TextBlock[MaxBufSize];
 
 // A script whose first byte 0 hands every command to the keyboard.
 constexpr uint8_t KeyboardOnly[1] = {0};
-
-// Upper-casing as far as the answer needs it: no accented letter of the PC
-// character set folds to Y or N.
-uint8_t UpCase(uint8_t c) {
-  return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c;
-}
 
 // The attribute of an element on this screen.
 Attr ColorOf(ColorElement e) {
@@ -141,8 +137,8 @@ void FollowScreenSize() {
 
 // Start-up up to the first edit: the layout's minimum screen and the signal
 // and resize handlers, type-ahead, cursor, load, colours, MemoSetup, key
-// legend, hooks, the seven exit bindings and the start notes. False when
-// the load failed; its message has then been shown and a key read.
+// legend, hooks, the exit bindings and the start notes. False when the
+// load failed; its message has then been shown and a key read.
 bool StartShell(const ShellProfile& profile) {
   ResetShell();
   Shell.Profile = &profile;
@@ -180,7 +176,7 @@ bool AskYesNo(std::string_view question) {
   ShowBarMessage(question);
   uint8_t answer;
   do {
-    answer = UpCase(KeyChar(ReadKeyWord()));
+    answer = PcUpCase(KeyChar(ReadKeyWord()));
   } while (answer != 'Y' && answer != 'N');
   DrawKeyBar();
   return answer == 'Y';
@@ -260,6 +256,12 @@ int RunShell(const ShellProfile& profile) {
         break;
       case CmdShowHelp:
         if (!ShowHelp()) return ExitFailure;
+        break;
+      case CmdFind:
+        FindAsking();
+        break;
+      case CmdFindNext:
+        FindAgain();
         break;
       default:
         break;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "memo/state.h"
@@ -38,6 +39,7 @@ struct ShellState {
   bool HelpShowing;             // the help window covers the editor
   bool RelayoutDue;             // the screen changed size while it did
   bool SaveFailed;              // the last save failed: the file on disk is not the text
+  std::string FindText;         // the last text searched for, in PC characters; "" until then
 };
 extern ShellState Shell;
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "memo/edit.h"
+#include "memo/find.h"
 #include "memo/keys.h"
 #include "memo/state.h"
 #include "memo/status.h"
@@ -330,6 +331,42 @@ void CheckCallEnd(uint8_t cmd) {
   if (changed && !s.Modified) Fail("text changed but Modified is false", cmd);
 }
 
+// A search between calls, as the programs make one after the find keys, for
+// up to three bytes from the start of the line after the cursor's, in
+// capitals. Found, the cursor stands on them in the window; not found,
+// nothing moved.
+void FindBetweenCalls(uint8_t cmd) {
+  MemoState& s = R.St;
+  EditSession e{};
+  e.State = &s;
+  const uint16_t from = LineStart(e, static_cast<int16_t>(s.CurLine % s.LineCount + 1));
+  char text[3];
+  size_t n = 0;
+  for (; n < sizeof text && from + n < s.EofPos; ++n) {
+    text[n] = static_cast<char>(PcUpCase(BufAt(s, static_cast<uint16_t>(from + n))));
+  }
+  const MemoState before = s;
+  const bool found = MemoFind(s, {text, n});
+  if (const char* why = CheckInvariants(s, nullptr)) Fail(why, cmd);
+  if (!found) {
+    if (s.CurLine != before.CurLine || s.CurCol != before.CurCol || s.TopLine != before.TopLine ||
+        s.ColOffset != before.ColOffset) {
+      Fail("a search that found nothing moved the cursor or the window", cmd);
+    }
+    return;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t b = BufAt(s, static_cast<uint16_t>(s.CurPos + s.CurCol - 1 + i));
+    if (PcUpCase(b) != static_cast<uint8_t>(text[i])) Fail("the cursor is not on the match", cmd);
+  }
+  const int height = s.WinBottom - s.WinTop + 1, width = s.WinRight - s.WinLeft + 1;
+  if (s.CurLine < s.TopLine || s.CurLine >= s.TopLine + height || s.CurCol <= s.ColOffset ||
+      s.CurCol > s.ColOffset + width) {
+    Fail("the match is outside the window", cmd);
+  }
+  ++Counts.Finds;
+}
+
 }  // namespace
 
 void RunInput(const uint8_t* data, size_t size) {
@@ -390,7 +427,9 @@ void RunInput(const uint8_t* data, size_t size) {
     if (cr) R.Content[0][R.ContentLen++] = CR;
     R.ContentSide = 0;
     ++Counts.Calls;
-    CheckCallEnd(MemoEdit(s, (calls >> (2 + call) & 1) != 0, script));
+    const uint8_t cmd = MemoEdit(s, (calls >> (2 + call) & 1) != 0, script);
+    CheckCallEnd(cmd);
+    if (cmd == CmdFind || cmd == CmdFindNext) FindBetweenCalls(cmd);
   }
 
   MemoAfterCommand = nullptr;

@@ -18,7 +18,8 @@
 //            bindings, 64 a help hook, 128 window against the right edge
 //   byte 4   window: 1 + (b & 31) % 23 rows from row 3, width WidthTable[b >> 5]
 //   byte 5   1 + (b & 3) MemoEdit calls, call i read-only when bit 2 + i is
-//            set; tab size TabTable[b >> 6]
+//            set; tab size TabTable[b >> 6]. A call that ends with CmdFind
+//            or CmdFindNext is followed by a search (MemoFind).
 //   bytes 6-7  text length n, little endian
 //   n bytes  the text, cut to the bytes present and to BufSize - 3, then 26
 //   1 byte   script length m
@@ -48,6 +49,7 @@ struct DriveCounts {
                            // bytes above 127 or lines over 127 characters
   uint64_t LongLines;      // inputs with a line over 255 characters
   uint64_t HelpCalls;      // calls of the help hook
+  uint64_t Finds;          // searches between calls that found their text
 };
 extern DriveCounts Counts;
 

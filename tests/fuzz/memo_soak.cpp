@@ -208,8 +208,9 @@ int main(int argc, char** argv) {
   std::printf("commands with the buffer full %" PRIu64 ", at the line limit %" PRIu64
               ", content compared %" PRIu64 "\n",
               Counts.FullBuffer, Counts.AtLineLimit, Counts.ContentChecks);
-  std::printf("awkward texts %" PRIu64 " (lines over 255: %" PRIu64 "), help calls %" PRIu64 "\n",
-              Counts.BadTexts, Counts.LongLines, Counts.HelpCalls);
+  std::printf("awkward texts %" PRIu64 " (lines over 255: %" PRIu64 "), help calls %" PRIu64
+              ", searches found %" PRIu64 "\n",
+              Counts.BadTexts, Counts.LongLines, Counts.HelpCalls, Counts.Finds);
   std::puts("all checks held");
   return 0;
 }

@@ -1,0 +1,186 @@
+// Letter case in the PC character set and the search for a text: candidates
+// found eight bytes at a time, then compared letter by letter.
+#include "memo/find.h"
+
+#include <bit>
+#include <cstring>
+
+#include "memo/draw.h"
+#include "memo/textstore.h"
+#include "platform/cp437.h"
+
+namespace {
+
+struct CaseTable {
+  uint8_t Up[256];     // PcUpCase
+  uint8_t Other[256];  // the same letter in the other case, or the byte itself
+};
+
+// Read from the character set's glyphs: a lower-case Latin letter (a to z,
+// and U+00E0 to U+00FE but the division sign) stands 0x20 above its capital.
+CaseTable MakeCaseTable() {
+  CaseTable t{};
+  for (int b = 0; b < 256; ++b) t.Up[b] = t.Other[b] = static_cast<uint8_t>(b);
+  for (int b = 0; b < 256; ++b) {
+    const char32_t u = Cp437ToUnicode(static_cast<uint8_t>(b));
+    const bool lower = (u >= U'a' && u <= U'z') || (u >= 0xE0 && u <= 0xFE && u != 0xF7);
+    if (!lower) continue;
+    const int up = UnicodeToCp437(u - 0x20);
+    if (up == NoCp437) continue;
+    t.Up[b] = static_cast<uint8_t>(up);
+    t.Other[b] = static_cast<uint8_t>(up);
+    t.Other[up] = static_cast<uint8_t>(b);
+  }
+  return t;
+}
+
+const CaseTable& Cases() {
+  static const CaseTable table = MakeCaseTable();
+  return table;
+}
+
+constexpr uint32_t NoMatch = UINT32_MAX;
+constexpr uint64_t Ones = 0x0101010101010101, Low7 = 0x7F7F7F7F7F7F7F7F;
+
+// 0x80 in every byte of x that is zero and 0 elsewhere; no carry crosses
+// from one byte into the next, so every flag is exact.
+constexpr uint64_t ZeroBytes(uint64_t x) {
+  return ~(((x & Low7) + Low7) | x | Low7);
+}
+
+// Offset within the word of the first byte in memory whose flag is set.
+uint32_t FirstFlagged(uint64_t flags) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return static_cast<uint32_t>(std::countr_zero(flags)) / 8;
+  } else {
+    return static_cast<uint32_t>(std::countl_zero(flags)) / 8;
+  }
+}
+
+// The first two characters of a text in either case: each one's two cases
+// (the same byte twice when it has only one).
+struct Anchor {
+  uint8_t First[2], Second[2];
+  bool Pair;  // the text has a second character
+};
+
+Anchor AnchorOf(std::string_view text) {
+  const CaseTable& c = Cases();
+  Anchor a{};
+  a.First[0] = c.Up[static_cast<uint8_t>(text[0])];
+  a.First[1] = c.Other[a.First[0]];
+  a.Pair = text.size() > 1;
+  if (a.Pair) {
+    a.Second[0] = c.Up[static_cast<uint8_t>(text[1])];
+    a.Second[1] = c.Other[a.Second[0]];
+  }
+  return a;
+}
+
+// Flags of the eight bytes at p that are either of two.
+uint64_t FlagsOf(const uint8_t* p, const uint8_t (&either)[2]) {
+  uint64_t w;
+  memcpy(&w, p, 8);
+  return ZeroBytes(w ^ (Ones * either[0])) | ZeroBytes(w ^ (Ones * either[1]));
+}
+
+// Index of the first byte in [from, to) where the anchor's characters
+// start, or to when there is none. The second character is read from up to
+// index to, which is at most the 26 after the text.
+uint32_t NextCandidate(const uint8_t* bytes, uint32_t from, uint32_t to, const Anchor& a) {
+  uint32_t i = from;
+  for (; i + 8 <= to; i += 8) {
+    uint64_t flags = FlagsOf(bytes + i, a.First);
+    if (a.Pair && flags != 0) flags &= FlagsOf(bytes + i + 1, a.Second);
+    if (flags != 0) return i + FirstFlagged(flags);
+  }
+  for (; i < to; ++i) {
+    if (bytes[i] == a.First[0] || bytes[i] == a.First[1]) return i;
+  }
+  return to;
+}
+
+// Whether the rest of text follows the byte at index q, in either case.
+bool RestMatches(const MemoState& s, uint32_t q, std::string_view text) {
+  const CaseTable& c = Cases();
+  if (q + text.size() > s.EofPos - 1u) return false;
+  for (size_t i = 1; i < text.size(); ++i) {
+    if (c.Up[s.Buffer[q + i]] != c.Up[static_cast<uint8_t>(text[i])]) return false;
+  }
+  return true;
+}
+
+// Index of the start of the line holding index q: just after the last CR LF
+// pair wholly before q.
+uint32_t LineStartIndex(const MemoState& s, uint32_t q) {
+  uint32_t below = q;
+  while (below > 0) {
+    const void* hit = memrchr(s.Buffer, LF, below);
+    if (hit == nullptr) return 0;
+    const uint32_t lf = static_cast<uint32_t>(static_cast<const uint8_t*>(hit) - s.Buffer);
+    if (lf > 0 && s.Buffer[lf - 1] == CR) return lf + 1;
+    below = lf;
+  }
+  return 0;
+}
+
+// Index of the first match that starts in [from, to) within the cursor's
+// reach, or NoMatch. A match too far right skips the rest of its line,
+// whose other matches lie further right still.
+uint32_t FirstMatch(const MemoState& s, std::string_view text, uint32_t from, uint32_t to) {
+  const Anchor anchor = AnchorOf(text);
+  uint32_t q = from;
+  while ((q = NextCandidate(s.Buffer, q, to, anchor)) < to) {
+    if (!RestMatches(s, q, text)) {
+      ++q;
+      continue;
+    }
+    if (q - LineStartIndex(s, q) < MemoMaxLineLen) return q;
+    q = NextLineEnd(s, static_cast<uint16_t>(q + 1)) + 1u;  // the index after the CR LF
+  }
+  return NoMatch;
+}
+
+// Puts the cursor on index q and moves the window over a match n wide.
+void ShowMatch(MemoState& s, uint32_t q, size_t n) {
+  const uint32_t start = LineStartIndex(s, q);
+  s.CurLine = static_cast<int16_t>(1 + CountLineEnds(s.Buffer, start));
+  s.CurPos = static_cast<uint16_t>(start + 1);
+  s.CurCol = static_cast<uint8_t>(q - start + 1);
+  const int height = WindowHeight(s);
+  if (s.CurLine < s.TopLine) {
+    s.TopLine = s.CurLine;
+  } else if (s.CurLine > s.TopLine + height - 1) {
+    s.TopLine = static_cast<int16_t>(s.CurLine - height + 1);
+  }
+  EditSession e{};
+  e.State = &s;
+  s.TopPos = LineStart(e, s.TopLine);
+  //   | hidden: offset | window: width columns |
+  //                      col ....... last        the match, shown whole if it fits
+  const int width = WindowWidth(s), col = s.CurCol, last = col + static_cast<int>(n) - 1;
+  int offset = s.ColOffset;
+  if (last > offset + width) offset = last - width;
+  if (col <= offset) offset = col - 1;
+  s.ColOffset = static_cast<uint8_t>(offset);
+}
+
+}  // namespace
+
+uint8_t PcUpCase(uint8_t b) {
+  return Cases().Up[b];
+}
+
+bool MemoFind(MemoState& state, std::string_view text) {
+  if (text.empty() || text.find_first_of("\r\n") != text.npos) return false;
+  // Index of the character after the cursor, or of the line end when the
+  // cursor is at or past it.
+  const uint32_t lineEnd = NextLineEnd(state, state.CurPos) - 1u;
+  const uint32_t after = state.CurPos - 1u + state.CurCol;
+  const uint32_t first = after < lineEnd ? after : lineEnd;
+  uint32_t q = FirstMatch(state, text, first, state.EofPos - 1u);
+  if (q == NoMatch) q = FirstMatch(state, text, 0, first);
+  if (q == NoMatch) return false;
+  ShowMatch(state, q, text.size());
+  return true;
+}

@@ -1,0 +1,28 @@
+// Letter case in the PC character set, and finding a text in the memo
+// editor's text between MemoEdit calls.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "memo/state.h"
+
+// The capital of a lower-case letter: a to z, and each accented letter of
+// the PC character set whose capital the set holds too (é to É, ñ to Ñ);
+// every other byte is itself.
+uint8_t PcUpCase(uint8_t b);
+
+// Looks for text from the character after the cursor to the end of the
+// text, then from the top down to the cursor. Letters match in either case
+// (PcUpCase); a match lies within one line and starts in one of its first
+// MemoMaxLineLen columns, where the cursor can go.
+//
+// Found: the cursor goes to the match's first character; the window keeps
+// its place when the line is in it, else scrolls the line onto its top row
+// (from above) or bottom row (from below), and scrolls sideways just far
+// enough to show the whole match (its start, when it is wider than the
+// window). Gives true; the next MemoEdit call draws the window there.
+// Not found, or a text that is empty or holds a CR or LF: nothing changes,
+// false. Only between MemoEdit calls, when the buffer holds the whole text;
+// allocates nothing and draws nothing.
+bool MemoFind(MemoState& state, std::string_view text);
