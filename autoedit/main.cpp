@@ -18,6 +18,7 @@ constexpr ProgramAbout About{
         "  Ctrl-F2     save and leave\n"
         "  Esc         leave; asks first when there are unsaved changes\n"
         "  arrows, PgUp, PgDn, Home, End, Ctrl-PgUp, Ctrl-PgDn   move\n"
+        "  Ctrl-Q Ctrl-F   find a text; Ctrl-L finds it again\n"
         "\n"
         "Exit status: 0 when the user left; 1 when Input.dat could not be loaded,\n"
         "after leaving with a failed save not made good, without memory for the\n"

@@ -17,6 +17,7 @@ constexpr ProgramAbout About{
         "  F1          help on the keys\n"
         "  Esc         leave\n"
         "  arrows, PgUp, PgDn, Ctrl-PgUp, Ctrl-PgDn   move\n"
+        "  Ctrl-Q Ctrl-F   find a text; Ctrl-L finds it again\n"
         "\n"
         "Exit status: 0 when the user left; 1 when Results.sim could not be loaded,\n"
         "without memory for the help window, or when the terminal could not be used.\n"
