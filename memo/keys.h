@@ -45,6 +45,7 @@ enum Cmd : uint8_t {
   CmdSaveExit = 36,
   CmdAbandon = 37,
   CmdShowHelp = 44,
+  CmdPaste = 57,  // a whole paste (KeyPaste), bound by the programs
 };
 constexpr uint8_t CmdFirstExit = 35, CmdLastExit = 54;
 constexpr bool IsExitCommand(uint8_t c) { return c == CmdQuit || (c >= CmdFirstExit && c <= CmdLastExit); }

@@ -1,4 +1,4 @@
-// The exit bindings as data, shared by both programs and the fuzz driver.
+// The programs' bindings as data, shared by both programs and the fuzz driver.
 #include "shell/bindings.h"
 
 #include "memo/keys.h"
@@ -18,6 +18,7 @@ constexpr ExitBinding ExitBindings[] = {
     {CmdAbandon, 2, CtrlKey('K'), CtrlKey('Q')},   // Ctrl-K Ctrl-Q
     {CmdAbandon, 1, KeyAltF2, 0},                  // Alt-F2
     {CmdShowHelp, 1, KeyF1, 0},                    // F1: the program's help, not the editor's
+    {CmdPaste, 1, KeyPaste, 0},                    // a whole paste from the terminal
 };
 
 }  // namespace
