@@ -42,6 +42,9 @@ constexpr uint8_t MessageCols = 80, MessageRows = 25;  // the text-output window
 constexpr uint8_t LayoutCols = 80, LayoutRows = 24;
 constexpr int16_t MaxLines = 0x7FFF;
 constexpr uint8_t TabSize = 8;
+// The margin is the screen's width less 2, but below the longest line the
+// editor keeps (127): a line must be able to pass it, or nothing would wrap.
+constexpr uint8_t MarginMax = 126;
 
 // Buffer capacity: the largest block a 16-bit size can describe here.
 // Memory is plentiful, so the block is always the full capacity.
@@ -108,9 +111,9 @@ void PrepareEditor() {
 
 void SetUpEditor() {
   const uint8_t width = ScreenCols();
+  const uint8_t margin = static_cast<uint8_t>(std::min(width - 2, int{MarginMax}));
   MemoSetup(Shell.Edit, 1, 3, width, ScreenRows(), ColorOf(ColorText), ColorOf(ColorCtrl), true,
-            true, true, TabSize, 0, static_cast<uint8_t>(width - 2), MaxLines, MaxBufSize,
-            TextBlock);
+            true, true, TabSize, 0, margin, MaxLines, MaxBufSize, TextBlock);
 }
 
 // Columns past 80 of the message and status rows: what is written there
