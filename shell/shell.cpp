@@ -126,15 +126,41 @@ void SpanBarRows() {
   FastWrite(blanks, MemoStatusRow, MessageCols + 1, MemoStatusAttr);
 }
 
+// While the help window shows, the rows and columns the screen gained below
+// and right of the edit window take the text's colour at once; the editor
+// draws them when the window has closed.
+//
+//   +---------------+-----+  rows 1 and 2: SpanBarRows
+//   | edit window   | new |
+//   | (old corners) |     |
+//   +---------------+     |
+//   | new                 |
+//   +---------------------+
+void FillGainedArea(uint8_t oldRight, uint8_t oldBottom) {
+  const MemoState& e = Shell.Edit;
+  if (ScreenCols() > oldRight) {
+    const std::string blanks(static_cast<size_t>(ScreenCols() - oldRight), ' ');
+    for (int row = e.WinTop; row <= std::min(oldBottom, ScreenRows()); ++row) {
+      FastWrite(blanks, static_cast<uint8_t>(row), static_cast<uint8_t>(oldRight + 1), e.TextAttr);
+    }
+  }
+  const std::string row(ScreenCols(), ' ');
+  for (int r = oldBottom + 1; r <= ScreenRows(); ++r) {
+    FastWrite(row, static_cast<uint8_t>(r), 1, e.TextAttr);
+  }
+}
+
 // The screen has a new size: the edit window takes it, the message and
 // status rows span it, and the editor is drawn again (once the help window
 // has closed, when it is showing).
 void FollowScreenSize() {
   if (!Shell.EditorReady) return;
+  const uint8_t oldRight = Shell.Edit.WinRight, oldBottom = Shell.Edit.WinBottom;
   Shell.Edit.WinRight = ScreenCols();
   Shell.Edit.WinBottom = ScreenRows();
   SpanBarRows();
   if (Shell.HelpShowing) {
+    FillGainedArea(oldRight, oldBottom);
     Shell.RelayoutDue = true;
   } else {
     MemoWindowChanged(Shell.Edit);
