@@ -16,8 +16,10 @@ namespace {
 
 constexpr const char* PasteOn = "\x1b[?2004h";
 constexpr const char* PasteOff = "\x1b[?2004l";
-constexpr const char* MetaOn = "\x1b[?1036h";
-constexpr const char* MetaOff = "\x1b[?1036l";
+// xterm saves the mode before it is set and restores it at the end, so a
+// user who configured it keeps it; elsewhere both are ignored.
+constexpr const char* MetaOn = "\x1b[?1036s\x1b[?1036h";
+constexpr const char* MetaOff = "\x1b[?1036r";
 
 // Terminal types whose descriptions may not say what they understand. A
 // type belongs to a family when it is the family's name or begins with it

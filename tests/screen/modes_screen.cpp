@@ -16,17 +16,24 @@ const std::string ThreeLines = "T24HS\r\n935HS\r\n846HS\x1A";
 
 enum class Mode { Never, On, Off };
 
-// Where the output last left private mode number: set, reset after it was
-// last set, or never set.
-Mode LastMode(const std::string& out, const std::string& number) {
-  const size_t on = out.rfind("\x1b[?" + number + "h");
-  const size_t off = out.rfind("\x1b[?" + number + "l");
+// What turns a private mode on, and what gives it back.
+struct ModeSeq {
+  const char* On;
+  const char* Off;
+};
+// Bracketed paste is reset; meta-sends-escape is saved before it is set and
+// restored, so that xterm keeps a user's own setting.
+constexpr ModeSeq Paste = {"\x1b[?2004h", "\x1b[?2004l"};
+constexpr ModeSeq MetaEscape = {"\x1b[?1036s\x1b[?1036h", "\x1b[?1036r"};
+
+// Where the output last left a mode: on, given back after it was last
+// turned on, or never turned on.
+Mode LastMode(const std::string& out, const ModeSeq& mode) {
+  const size_t on = out.rfind(mode.On);
+  const size_t off = out.rfind(mode.Off);
   if (on == std::string::npos) return Mode::Never;
   return off != std::string::npos && off > on ? Mode::Off : Mode::On;
 }
-
-constexpr const char* Paste = "2004";
-constexpr const char* MetaEscape = "1036";
 
 // From the terminal description where it names the paste switches, else
 // from the type's family; meta-sends-escape for xterm and the multiplexers.
