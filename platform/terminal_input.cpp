@@ -70,11 +70,11 @@ int ReadByte(int timeoutMs, bool wakeable) {
 
 // Decodes the front of the pending bytes with decode once at least one is
 // there (waiting firstTimeoutMs for it; false when none came), reading more
-// within the escape delay while they may still grow, and takes the bytes
-// decoded out of the pending ones.
+// while they may still grow, each byte within moreTimeoutMs, and takes the
+// bytes decoded out of the pending ones.
 template <typename Decoded>
 bool DecodePending(Decoded (*decode)(const uint8_t*, size_t, bool), int firstTimeoutMs,
-                   bool wakeable, Decoded& d) {
+                   int moreTimeoutMs, bool wakeable, Decoded& d) {
   if (Term.PendingCount == 0) {
     const int c = ReadByte(firstTimeoutMs, wakeable);
     if (c < 0) return false;
@@ -83,7 +83,7 @@ bool DecodePending(Decoded (*decode)(const uint8_t*, size_t, bool), int firstTim
   d = decode(Term.Pending, Term.PendingCount, false);
   while (d.Used == 0) {
     const int c =
-        Term.PendingCount < sizeof Term.Pending ? ReadByte(EscDelayMs, false) : ReadTimedOut;
+        Term.PendingCount < sizeof Term.Pending ? ReadByte(moreTimeoutMs, false) : ReadTimedOut;
     if (c < 0) {
       d = decode(Term.Pending, Term.PendingCount, true);
       break;
@@ -98,11 +98,12 @@ bool DecodePending(Decoded (*decode)(const uint8_t*, size_t, bool), int firstTim
 
 // The next character of the open paste into ch; false, and the paste
 // closed, at its end mark or when no byte came within the gap (or the
-// terminal went). Signals wait: were the read cut short, the rest of the
-// paste would arrive as keys.
+// terminal went). A character or an end mark split between two writes of
+// the terminal waits as long: the rest is sure to come. Signals wait too:
+// were the read cut short, the rest of the paste would arrive as keys.
 bool NextPasteChar(int& ch) {
   PasteDecoded d{};
-  while (DecodePending(PasteDecode, PasteGapMs, false, d) && !d.End) {
+  while (DecodePending(PasteDecode, PasteGapMs, PasteGapMs, false, d) && !d.End) {
     if (d.Ch >= 0) {
       ch = d.Ch;
       return true;
@@ -128,7 +129,7 @@ bool FillKey(int firstTimeoutMs) {
   while (Term.InPaste) NextPasteChar(ignored);
   KeyDecoded d{};
   while (!Term.HasQueued) {
-    if (!DecodePending(KeyDecode, firstTimeoutMs, true, d)) return false;
+    if (!DecodePending(KeyDecode, firstTimeoutMs, EscDelayMs, true, d)) return false;
     if (d.HasKey) {
       Term.Queued = d.Key;
       Term.HasQueued = true;

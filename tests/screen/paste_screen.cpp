@@ -69,6 +69,26 @@ TEST(PasteScreen, TwoHundredIndentedLinesLandAsPasted) {
   }
 }
 
+// A terminal may write a paste in pieces, cut anywhere: inside a character
+// or the end mark, with pauses far longer than the escape delay.
+TEST(PasteScreen, APasteInPiecesLandsWhole) {
+  PtyProgram p(ProgramOptions("autoedit", {{"Input.dat", ""}}));
+  ASSERT_TRUE(WaitForLegend(p, 53, EditLegend)) << p.Stderr();
+  for (const char* piece : {"\x1b[200~ab", "c\xc3", "\xa9\r", "def\x1b", "[20", "1~"}) {
+    p.Send(piece);
+    ASSERT_TRUE(p.Settle(150));
+  }
+  p.Send("X");
+  ASSERT_TRUE(p.WaitText(4, 1, "defX ")) << p.Text(4);
+  EXPECT_EQ(p.Text(3, 1, 5), "abc\u00e9 ");
+  p.Keys("<F2>");
+  ASSERT_TRUE(p.WaitText(1, 1, Saved));
+  p.Send(" ");
+  p.Keys("<Esc>");
+  EXPECT_EQ(p.WaitExit(), 0);
+  EXPECT_EQ(p.FileContent("Input.dat"), "abc\x82\r\ndefX\x1A");
+}
+
 // A text of lines of 40 letters and a last line of z, n bytes long.
 std::string TextOfSize(size_t n) {
   std::string s;
