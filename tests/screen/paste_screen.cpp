@@ -29,6 +29,15 @@ bool PasteModeOn(const PtyProgram& p) {
   return on != std::string::npos && (off == std::string::npos || off < on);
 }
 
+// F2, a key for its message, and Esc: the program ends with 0.
+void SaveAndLeave(PtyProgram& p) {
+  p.Keys("<F2>");
+  ASSERT_TRUE(p.WaitText(1, 1, Saved));
+  p.Send(" ");
+  p.Keys("<Esc>");
+  EXPECT_EQ(p.WaitExit(), 0);
+}
+
 // 200 lines of a nested list, every other line indented by 4 or 8 blanks,
 // each ended by CR LF.
 std::string IndentedLines() {
@@ -59,11 +68,7 @@ TEST(PasteScreen, TwoHundredIndentedLinesLandAsPasted) {
     EXPECT_EQ(p.Text(23, 1, 28), "        item 199 of the list");
     EXPECT_EQ(p.Text(24, 1, 28), "    item 200 of the list    ");
     EXPECT_EQ(p.Text(21, 1, 24), "item 197 of the list    ");
-    p.Keys("<F2>");
-    ASSERT_TRUE(p.WaitText(1, 1, Saved));
-    p.Send(" ");
-    p.Keys("<Esc>");
-    EXPECT_EQ(p.WaitExit(), 0);
+    SaveAndLeave(p);
     EXPECT_EQ(p.FileContent("Input.dat"), text + "\x1A");
     EXPECT_FALSE(PasteModeOn(p));
   }
@@ -81,11 +86,7 @@ TEST(PasteScreen, APasteInPiecesLandsWhole) {
   p.Send("X");
   ASSERT_TRUE(p.WaitText(4, 1, "defX ")) << p.Text(4);
   EXPECT_EQ(p.Text(3, 1, 5), "abc\u00e9 ");
-  p.Keys("<F2>");
-  ASSERT_TRUE(p.WaitText(1, 1, Saved));
-  p.Send(" ");
-  p.Keys("<Esc>");
-  EXPECT_EQ(p.WaitExit(), 0);
+  SaveAndLeave(p);
   EXPECT_EQ(p.FileContent("Input.dat"), "abc\x82\r\ndefX\x1A");
 }
 
@@ -120,11 +121,7 @@ TEST(PasteScreen, OverfillingKeepsWhatFitsWithOneMessageAndNoKeys) {
   ASSERT_TRUE(p.Settle(200));
   EXPECT_EQ(p.Text(1, 1, 52), std::string(52, ' '));  // no second message, no question
   EXPECT_EQ(p.FileContent("Input.dat"), file);        // nothing saved
-  p.Keys("<F2>");
-  ASSERT_TRUE(p.WaitText(1, 1, Saved));
-  p.Send(" ");
-  p.Keys("<Esc>");
-  EXPECT_EQ(p.WaitExit(), 0);
+  SaveAndLeave(p);
   EXPECT_EQ(p.FileContent("Input.dat"), file + "\r\n" + fits + "\x1A");
 }
 
