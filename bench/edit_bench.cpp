@@ -55,6 +55,10 @@ struct Editor {
     Buf[t.size()] = EndOfText;
     MemoSetup(State, 1, 3, 80, 25, 0x07, 0x70, true, true, true, 8, 0, 78, 0, BufSize, Buf.data());
   }
+  void ResetEmpty() {
+    Buf[0] = EndOfText;
+    MemoSetup(State, 1, 3, 80, 25, 0x07, 0x70, true, true, true, 8, 0, 78, 0, BufSize, Buf.data());
+  }
   void Run(const std::vector<uint8_t>& script) {
     FakeKeys("<Esc>");
     benchmark::DoNotOptimize(MemoEdit(State, false, script.data()));
@@ -130,5 +134,27 @@ void ReformatAllOf64K(benchmark::State& bs) {
   bs.counters["lines_after"] = ed.State.LineCount;
 }
 BENCHMARK(ReformatAllOf64K)->Unit(benchmark::kMillisecond);
+
+// The text as xterm pastes it (its line ends as CR) into an empty buffer,
+// one paste from the keyboard: one command.
+void PasteOf64K(benchmark::State& bs) {
+  Editor ed;
+  MemoReadPaste = ReadPaste;
+  MemoBindKey(CmdPaste, 1, KeyPaste, 0);
+  std::string pasted;
+  for (char c : FullText()) {
+    if (c != '\n') pasted += c;
+  }
+  for (auto _ : bs) {
+    bs.PauseTiming();
+    ed.ResetEmpty();
+    FakePaste(pasted);
+    bs.ResumeTiming();
+    ed.Run({0});
+  }
+  bs.counters["lines"] = ed.State.LineCount;
+  bs.SetBytesProcessed(bs.iterations() * static_cast<int64_t>(pasted.size()));
+}
+BENCHMARK(PasteOf64K)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -83,6 +83,30 @@ bool SendNamedKey(VTerm* vt, const ScriptKey& key) {
   return false;
 }
 
+// Reads until the output settles after what was sent at `sent`, with the
+// screen and the byte count as they were before it.
+StepResult FinishStep(BenchSession& session, const TermScreen& before, int64_t bytesBefore,
+                      BenchClock::time_point sent, int firstMs, const SettleTimes& times) {
+  StepResult result{0, 0, -1, 0};
+  PtySession& pty = session.Pty;
+  const double sentMs = std::chrono::duration<double, std::milli>(sent - session.Born).count();
+  while (!pty.HungUp && MsSince(sent) < times.LimitMs) {
+    result.Bytes = pty.BytesRead - bytesBefore;
+    const double wait = result.Bytes == 0 ? firstMs - MsSince(sent) : times.QuietMs;
+    if (!PtyWaitReadable(pty, static_cast<int>(wait))) break;
+    PtyRead(pty);
+    if (pty.Damaged) {
+      result.ChangeMs = MsSince(session.Born);
+      pty.Damaged = false;
+    }
+  }
+  result.Bytes = pty.BytesRead - bytesBefore;
+  Snapshot(pty, session.Shown);
+  result.Bound = StepBound(before, session.Shown);
+  if (result.ChangeMs >= 0) result.StepMs = result.ChangeMs - sentMs;
+  return result;
+}
+
 }  // namespace
 
 bool StartSession(BenchSession& session, const std::vector<std::string>& argv,
@@ -123,26 +147,21 @@ bool SendKeys(BenchSession& session, const std::string& keys) {
 
 StepResult RunStep(BenchSession& session, const std::string& keys, int firstMs,
                    const SettleTimes& times) {
-  StepResult result{0, 0, -1};
-  PtySession& pty = session.Pty;
   const TermScreen before = session.Shown;
-  const int64_t bytesBefore = pty.BytesRead;
-  BenchClock::time_point sent = BenchClock::now();
+  const int64_t bytesBefore = session.Pty.BytesRead;
+  const BenchClock::time_point sent = BenchClock::now();
   if (!keys.empty()) SendKeys(session, keys);
-  while (!pty.HungUp && MsSince(sent) < times.LimitMs) {
-    result.Bytes = pty.BytesRead - bytesBefore;
-    const double wait = result.Bytes == 0 ? firstMs - MsSince(sent) : times.QuietMs;
-    if (!PtyWaitReadable(pty, static_cast<int>(wait))) break;
-    PtyRead(pty);
-    if (pty.Damaged) {
-      result.ChangeMs = MsSince(session.Born);
-      pty.Damaged = false;
-    }
-  }
-  result.Bytes = pty.BytesRead - bytesBefore;
-  Snapshot(pty, session.Shown);
-  result.Bound = StepBound(before, session.Shown);
-  return result;
+  return FinishStep(session, before, bytesBefore, sent, firstMs, times);
+}
+
+StepResult RunPasteStep(BenchSession& session, const std::string& text, const SettleTimes& times) {
+  const TermScreen before = session.Shown;
+  const int64_t bytesBefore = session.Pty.BytesRead;
+  const BenchClock::time_point sent = BenchClock::now();
+  vterm_keyboard_start_paste(session.Pty.Vt);
+  PtyWrite(session.Pty, text);
+  vterm_keyboard_end_paste(session.Pty.Vt);
+  return FinishStep(session, before, bytesBefore, sent, times.FirstMs, times);
 }
 
 RunUsage EndSession(BenchSession& session, const SettleTimes& times) {

@@ -29,6 +29,7 @@ struct StepResult {
   int64_t Bytes;    // what the program wrote during the step
   int64_t Bound;    // the least it had to write (StepBound)
   double ChangeMs;  // time from start to the last write that changed the screen
+  double StepMs;    // from sending to that write; 0 when nothing changed
 };
 
 struct RunUsage {
@@ -47,6 +48,11 @@ bool StartSession(BenchSession& session, const std::vector<std::string>& argv,
 // be empty, for the start-up step.
 StepResult RunStep(BenchSession& session, const std::string& keys, int firstMs,
                    const SettleTimes& times);
+
+// Sends text as one paste, between the bracketed-paste marks when the
+// program turned that mode on (as a terminal does), and reads until the
+// output settles.
+StepResult RunPasteStep(BenchSession& session, const std::string& text, const SettleTimes& times);
 
 // Waits for the program to end (killing it if it does not), reaps it and
 // frees the emulated terminal.

@@ -1,7 +1,7 @@
 // termbench: runs our editor, a bare curses program and the peer editors in
 // an emulated 80 by 25 terminal on the same workloads, and prints the bytes
 // each wrote against the changed-cell bound, the time to the first complete
-// screen, CPU time and peak memory.
+// screen, the time the measured steps took, CPU time and peak memory.
 //
 // Usage: termbench [--ours PATH] [--bare PATH] [--only NAME,...]
 //                  [--workload N] [--quiet MS] [--repeat N] [--dump]
@@ -39,6 +39,7 @@ struct Measure {
   int64_t Bytes = 0;   // written during the measured steps
   int64_t Bound = 0;   // the changed-cell bound of those steps
   double FirstMs = 0;  // start to the last change of the start-up screen
+  double StepMs = 0;   // the measured steps, each from its keys to its last change
   double CpuMs = 0;    // user plus system time of the run
   int64_t RssKb = 0;   // peak resident memory of the run
 };
@@ -122,14 +123,26 @@ void RunSteps(BenchSession& session, const std::vector<std::string>& steps, bool
     if (!counted) continue;
     measure.Bytes += step.Bytes;
     measure.Bound += step.Bound;
+    measure.StepMs += step.StepMs;
   }
+}
+
+// The paste, counted with the measured steps.
+void RunPaste(BenchSession& session, const std::string& text, const std::string& label,
+              const Options& options, Measure& measure) {
+  if (text.empty() || session.Pty.HungUp) return;
+  StepResult step = RunPasteStep(session, text, options.Times);
+  DumpStep(options, label, "(paste)", step, session.Shown);
+  measure.Bytes += step.Bytes;
+  measure.Bound += step.Bound;
+  measure.StepMs += step.StepMs;
 }
 
 Measure RunWorkload(const Program& program, Workload workload, const Dirs& dirs,
                     const std::string& text, const Options& options) {
   Measure measure;
-  ResetDirs(dirs, text);
   Script script = BuildScript(program, workload);
+  ResetDirs(dirs, script.EmptyFile ? "" : text);
   BenchSession session;
   if (!StartSession(session, program.Argv, dirs.Work.string(), dirs.Home.string())) return measure;
   measure.Ran = true;
@@ -145,6 +158,7 @@ Measure RunWorkload(const Program& program, Workload workload, const Dirs& dirs,
   }
   RunSteps(session, script.Setup, false, label, options, measure);
   RunSteps(session, script.Measured, true, label, options, measure);
+  RunPaste(session, script.Paste, label, options, measure);
   RunSteps(session, script.Quit, startCounted, label, options, measure);
   RunUsage usage = EndSession(session, options.Times);
   measure.Exited = usage.Exited;
@@ -167,16 +181,18 @@ Measure RunRepeated(const Program& program, Workload workload, const Dirs& dirs,
     runs.push_back(RunWorkload(program, workload, dirs, text, options));
   }
   Measure measure = runs[0];
-  std::vector<double> first, cpu;
+  std::vector<double> first, steps, cpu;
   std::vector<int64_t> rss;
   for (const Measure& run : runs) {
     first.push_back(run.FirstMs);
+    steps.push_back(run.StepMs);
     cpu.push_back(run.CpuMs);
     rss.push_back(run.RssKb);
     measure.Exited = measure.Exited && run.Exited;
     measure.Drew = measure.Drew && run.Drew;
   }
   measure.FirstMs = Median(first);
+  measure.StepMs = Median(steps);
   measure.CpuMs = Median(cpu);
   measure.RssKb = Median(rss);
   return measure;
@@ -187,10 +203,11 @@ double Ratio(double num, double den) {
 }
 
 void PrintMeasureRow(const std::string& name, const Measure& m) {
-  std::printf("  %-12s %9lld %9lld %6.2f %9.1f %8.1f %8lld%s%s\n", name.c_str(),
+  std::printf("  %-12s %9lld %9lld %6.2f %9.1f %8.1f %8.1f %8lld%s%s\n", name.c_str(),
               static_cast<long long>(m.Bytes), static_cast<long long>(m.Bound),
-              Ratio(m.Bytes, m.Bound), m.FirstMs, m.CpuMs, static_cast<long long>(m.RssKb),
-              m.Exited ? "" : "  (killed: did not quit)", m.Drew ? "" : "  (drew nothing)");
+              Ratio(m.Bytes, m.Bound), m.FirstMs, m.StepMs, m.CpuMs,
+              static_cast<long long>(m.RssKb), m.Exited ? "" : "  (killed: did not quit)",
+              m.Drew ? "" : "  (drew nothing)");
 }
 
 using Results = std::vector<std::vector<Measure>>;  // [program][workload]
@@ -200,8 +217,8 @@ void PrintMeasures(const std::vector<Program>& programs, const Results& results)
     bool any = false;
     for (const std::vector<Measure>& row : results) any = any || row[w].Ran;
     if (!any) continue;
-    std::printf("\n%s\n  %-12s %9s %9s %6s %9s %8s %8s\n", WorkloadName(Workload(w)), "program",
-                "bytes", "bound", "ratio", "first-ms", "cpu-ms", "rss-KB");
+    std::printf("\n%s\n  %-12s %9s %9s %6s %9s %8s %8s %8s\n", WorkloadName(Workload(w)), "program",
+                "bytes", "bound", "ratio", "first-ms", "step-ms", "cpu-ms", "rss-KB");
     for (size_t p = 0; p < programs.size(); ++p) {
       if (results[p][w].Ran) PrintMeasureRow(programs[p].Name, results[p][w]);
     }

@@ -85,9 +85,19 @@ std::string GenerateTyping(int length) {
   return typed;
 }
 
+std::string AsPasted(const std::string& text) {
+  std::string pasted;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && i > 0 && text[i - 1] == '\r') continue;
+    pasted += text[i];
+  }
+  return pasted;
+}
+
 const char* WorkloadName(Workload workload) {
   static const char* const Names[WorkloadCount] = {
-      "start-up and quit", "PgDn x30", "Down x300", "type 400 chars", "end and top", "reformat all",
+      "start-up and quit", "PgDn x30",     "Down x300",   "type 400 chars",
+      "end and top",       "reformat all", "paste 60 KB",
   };
   return Names[workload];
 }
@@ -217,6 +227,17 @@ std::vector<Program> PeerPrograms() {
   return {Nano(), Jstar(starts, lines), Mg(static_cast<int>(starts.size())), Vim()};
 }
 
+namespace {
+
+// Leaving what typing started, then throwing the changes away.
+std::vector<std::string> QuitAfterTyping(const Program& program) {
+  std::vector<std::string> quit = program.QuitChanged;
+  if (!program.LeaveTyping.empty()) quit.insert(quit.begin(), program.LeaveTyping);
+  return quit;
+}
+
+}  // namespace
+
 Script BuildScript(const Program& program, Workload workload) {
   Script script;
   script.Quit = program.Quit;
@@ -233,9 +254,7 @@ Script BuildScript(const Program& program, Workload workload) {
     case WorkTyping:
       script.Setup = program.TypeSetup;
       for (char ch : GenerateTyping(400)) script.Measured.push_back(std::string(1, ch));
-      script.Quit = program.QuitChanged;
-      if (!program.LeaveTyping.empty())
-        script.Quit.insert(script.Quit.begin(), program.LeaveTyping);
+      script.Quit = QuitAfterTyping(program);
       break;
     case WorkEndTop:
       script.Measured = {program.EndOfText, program.TopOfText};
@@ -244,6 +263,13 @@ Script BuildScript(const Program& program, Workload workload) {
       script.Setup = program.ReformatSetup;
       script.Measured = program.Reformat;
       script.Quit = program.QuitChanged;
+      break;
+    case WorkPaste:
+      // Into an empty text, where the whole of it fits, as typing starts.
+      script.EmptyFile = true;
+      script.Setup = program.TypeSetup;
+      script.Paste = AsPasted(GenerateText());
+      script.Quit = QuitAfterTyping(program);
       break;
   }
   return script;

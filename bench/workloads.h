@@ -11,6 +11,10 @@ std::string GenerateText();
 // `length` characters of words and blanks, for typing.
 std::string GenerateTyping(int length);
 
+// The text as a terminal sends it when it is pasted: xterm turns each line
+// end into CR.
+std::string AsPasted(const std::string& text);
+
 enum Workload {
   WorkStartQuit,
   WorkPageDown,
@@ -18,6 +22,7 @@ enum Workload {
   WorkTyping,
   WorkEndTop,
   WorkReformat,
+  WorkPaste,
   WorkloadCount,
 };
 
@@ -54,6 +59,8 @@ Program BareProgram(const std::string& path);
 struct Script {
   std::vector<std::string> Setup;
   std::vector<std::string> Measured;
+  std::string Paste;       // measured after those: one paste of this text; "" for none
+  bool EmptyFile = false;  // the run starts on an empty Input.dat instead of the text
   std::vector<std::string> Quit;
 };
 

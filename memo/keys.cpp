@@ -103,7 +103,7 @@ static_assert(EndMarkerIndex(DefaultKeyTable) == 191);
 static_assert(MemoKeyCapacity - EndMarkerIndex(DefaultKeyTable) == 59);
 static_assert(IsPrefixFree(DefaultKeyTable));
 
-constexpr uint8_t CmdMax = 54;
+constexpr uint8_t CmdMax = 57;
 
 // "CmdN" for every number, used where a command has no name of its own.
 struct NumberNames {
@@ -134,7 +134,9 @@ constexpr const char* CmdNames[CmdMax + 1] = {
     "CmdWrapToggle",  "CmdReformat",   "CmdReformatAll",  "CmdHelp",         "CmdMouse",
     "CmdSave",        "CmdSaveExit",   "CmdAbandon",      nullptr,           nullptr,
     nullptr,          nullptr,         nullptr,           nullptr,           "CmdShowHelp",
-    "CmdFind",        "CmdFindNext",
+    "CmdFind",        "CmdFindNext",   nullptr,           nullptr,           nullptr,
+    nullptr,          nullptr,         nullptr,           nullptr,           nullptr,
+    nullptr,          nullptr,         "CmdPaste",
 };
 
 constexpr uint8_t ReadCommandMaxBytes = 6;

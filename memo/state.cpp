@@ -21,6 +21,7 @@ constexpr int16_t NoLineLimit = 0x7FFF;
 uint8_t MemoMaxLineLen = 127;
 bool MemoLoadPartial = true;
 MemoKeyFunc MemoReadKey = nullptr;
+MemoPasteFunc MemoReadPaste = nullptr;
 MemoStatusProc MemoStatusHook = nullptr;
 MemoErrorProc MemoErrorHook = nullptr;
 MemoHelpProc MemoHelpHook = nullptr;
@@ -32,12 +33,14 @@ Attr MemoErrorAttr = 0x0F;
 
 void MemoStartup() {
   MemoReadKey = ReadKeyWord;
+  MemoReadPaste = ReadPaste;
 }
 
 void MemoResetSettings() {
   MemoMaxLineLen = 127;
   MemoLoadPartial = true;
   MemoReadKey = nullptr;
+  MemoReadPaste = nullptr;
   MemoStatusHook = nullptr;
   MemoErrorHook = nullptr;
   MemoHelpHook = nullptr;

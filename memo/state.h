@@ -2,6 +2,7 @@
 // process-wide settings, hooks and their defaults.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/keyboard.h"
@@ -46,6 +47,8 @@ struct MemoState {
 inline uint8_t& BufAt(const MemoState& s, uint16_t p) { return s.Buffer[p - 1]; }
 
 using MemoKeyFunc = KeyCode (*)();
+// Up to max more bytes of the paste whose key was read last; 0 at its end.
+using MemoPasteFunc = size_t (*)(uint8_t* out, size_t max);
 using MemoStatusProc = void (*)(MemoState& state);
 using MemoErrorProc = void (*)(MemoState& state, uint16_t error);
 using MemoHelpProc = void (*)(uint8_t kind, MemoState& state, uint16_t helpIndex);
@@ -62,6 +65,7 @@ struct CommandSet {
 extern uint8_t MemoMaxLineLen;          // 127
 extern bool MemoLoadPartial;            // true
 extern MemoKeyFunc MemoReadKey;         // set by MemoStartup
+extern MemoPasteFunc MemoReadPaste;     // set by MemoStartup
 extern MemoStatusProc MemoStatusHook;   // empty
 extern MemoErrorProc MemoErrorHook;     // empty
 extern MemoHelpProc MemoHelpHook;       // empty
@@ -72,7 +76,7 @@ extern uint8_t MemoErrorRow;            // 1
 extern Attr MemoErrorAttr;              // 0x0F
 
 // The memo editor's start-up step: MemoReadKey becomes the platform's
-// wait-for-key.
+// wait-for-key, MemoReadPaste its paste reader.
 void MemoStartup();
 
 // Puts every setting, hook, the key table and the edit loop's own state

@@ -37,6 +37,11 @@ void Delay(unsigned milliseconds) {
   if (K.Backend != nullptr) K.Backend->Delay(milliseconds);
 }
 
+size_t ReadPaste(uint8_t* out, size_t max) {
+  return K.Backend != nullptr && K.Backend->ReadPaste != nullptr ? K.Backend->ReadPaste(out, max)
+                                                                 : 0;
+}
+
 void SetTerminateHandler(TerminateHandler handler) {
   K.OnTerminate = handler;
 }

@@ -47,6 +47,10 @@ constexpr KeyCode
     KeyPgDn  = 0x5100, KeyCtrlPgDn  = 0x7600, KeyAltPgDn  = 0xA100;
 // clang-format on
 
+// A pseudo key that no keyboard produces, beside the mouse's 0xED to 0xEF:
+// a whole paste has come, and its text is read with ReadPaste (keyboard.h).
+constexpr KeyCode KeyPaste = 0xEC00;
+
 // Scan codes alone, for codes made with KeyOf.
 namespace Scan {
 constexpr uint8_t AltR = 0x13, Alt1 = 0x78, Alt0 = 0x81;  // Alt-1 to Alt-9 follow Alt1

@@ -61,6 +61,7 @@ constexpr FixedSeq FixedSeqs[] = {
     {"\x1b[[D", KeyF4},         // Linux console
     {"\x1b[[E", KeyF5},         // Linux console
     {"\x1b[Z",  KeyShiftTab},
+    {"\x1b[200~", KeyPaste},    // the start of a bracketed paste
     {"\x1bOa",  KeyCtrlUp},     // rxvt
     {"\x1bOb",  KeyCtrlDown},   // rxvt
     {"\x1bOc",  KeyCtrlRight},  // rxvt
@@ -128,6 +129,8 @@ constexpr size_t BuiltInMax = 320;  // generated and fixed sequences
 constexpr size_t NodeMax = 1 + (TerminalMax + BuiltInMax) * (KeySeqMax - 1);
 static_assert(NodeMax <= 0xFFFF, "node links are 16 bits");
 
+constexpr std::string_view DefaultPasteEnd = "\x1b[201~";
+
 struct DecoderState {
   SeqNode Nodes[NodeMax];
   size_t NodesUsed;  // after node 0
@@ -135,7 +138,9 @@ struct DecoderState {
   size_t BuiltInCount;
   bool Utf8;
   KeyCode Controls[32];
-  KeyCode Del;  // what 0x7F gives
+  KeyCode Del;               // what 0x7F gives
+  char PasteEnd[KeySeqMax];  // the mark that closes a paste
+  uint8_t PasteEndLen;
 };
 DecoderState State;
 
@@ -367,6 +372,15 @@ KeyDecoded DecodeLocaleByte(uint8_t c) {
   return Character(1, static_cast<char32_t>(w));
 }
 
+// A paste's end mark must start with Esc, as every sequence stored here.
+void SetPasteEnd(std::string_view seq) {
+  if (seq.empty() || seq.size() > KeySeqMax || static_cast<uint8_t>(seq[0]) != Esc) return;
+  std::memcpy(State.PasteEnd, seq.data(), seq.size());
+  State.PasteEndLen = static_cast<uint8_t>(seq.size());
+}
+
+constexpr PasteDecoded PasteNeedMore{0, false, -1};
+
 }  // namespace
 
 void KeyDecodeReset(bool utf8, uint8_t backspaceByte) {
@@ -379,6 +393,7 @@ void KeyDecodeReset(bool utf8, uint8_t backspaceByte) {
   const bool bsIsDel = backspaceByte != 0x08;
   State.Controls[0x08] = bsIsDel ? KeyCtrlBackspace : KeyBackspace;
   State.Del = bsIsDel ? KeyBackspace : KeyCtrlBackspace;
+  SetPasteEnd(DefaultPasteEnd);
 }
 
 bool KeyDecodeAdd(std::string_view seq, KeyCode key) {
@@ -391,6 +406,8 @@ void KeyDecodeLoad(bool utf8, KeyCapability capability) {
   for (const CapKey& c : CapKeys) {
     if (const char* s = capability(c.Cap)) KeyDecodeAdd(s, c.Key);
   }
+  if (const char* s = capability("PS")) KeyDecodeAdd(s, KeyPaste);
+  if (const char* s = capability("PE")) SetPasteEnd(s);
 }
 
 KeyDecoded KeyDecode(const uint8_t* bytes, size_t count, bool final) {
@@ -401,4 +418,23 @@ KeyDecoded KeyDecode(const uint8_t* bytes, size_t count, bool final) {
   if (c == 0x7F) return Key(1, State.Del);
   if (c < 0x80) return Key(1, KeyOf(AsciiScan[c - 0x20], c));
   return State.Utf8 ? DecodeUtf8(bytes, count, final) : DecodeLocaleByte(c);
+}
+
+PasteDecoded PasteDecode(const uint8_t* bytes, size_t count, bool final) {
+  if (count == 0) return PasteNeedMore;
+  const uint8_t c = bytes[0];
+  if (c == Esc) {
+    const size_t n = count < State.PasteEndLen ? count : State.PasteEndLen;
+    if (std::memcmp(bytes, State.PasteEnd, n) == 0) {
+      if (n == State.PasteEndLen) return {State.PasteEndLen, true, -1};
+      if (!final) return PasteNeedMore;
+    }
+    return {1, false, -1};
+  }
+  if (c == '\t' || c == '\r' || c == '\n') return {1, false, c};
+  if (c < 0x20 || c == 0x7F) return {1, false, -1};
+  if (c < 0x80) return {1, false, c};
+  const KeyDecoded d = State.Utf8 ? DecodeUtf8(bytes, count, final) : DecodeLocaleByte(c);
+  if (d.Used == 0) return PasteNeedMore;
+  return {d.Used, false, d.HasKey && KeyChar(d.Key) >= 0x80 ? KeyChar(d.Key) : -1};
 }

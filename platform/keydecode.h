@@ -40,11 +40,27 @@ bool KeyDecodeAdd(std::string_view seq, KeyCode key);
 using KeyCapability = const char* (*)(const char* name);
 
 // Resets the decoder for a terminal description whose strings capability
-// gives: its Backspace byte (kbs) and the sequences it lists for the keys
-// the system uses. The sequences are copied.
+// gives: its Backspace byte (kbs), the sequences it lists for the keys the
+// system uses, and those that open and close a paste (PS, PE). The
+// sequences are copied.
 void KeyDecodeLoad(bool utf8, KeyCapability capability);
 
 // Decodes the front of bytes[0, count). final: no more bytes are coming at
 // once (the escape delay has passed), so a lone Esc or an unfinished
-// sequence is decided now. With count > 0 and final, Used is never 0.
+// sequence is decided now. With count > 0 and final, Used is never 0. The
+// sequence that opens a paste (ESC [200~, or the description's own) gives
+// KeyPaste; what follows it is for PasteDecode.
 KeyDecoded KeyDecode(const uint8_t* bytes, size_t count, bool final);
+
+// What the front of a paste's text stands for.
+struct PasteDecoded {
+  uint8_t Used;  // bytes consumed; 0: they may still grow into the end mark or a character
+  bool End;      // they are the mark that closes the paste (ESC [201~, or the description's)
+  int Ch;        // the code page 437 byte they give, or -1 for none
+};
+
+// Decodes the front of bytes[0, count) inside a paste: characters as
+// KeyDecode reads typed ones, Tab, CR and LF as themselves, and nothing for
+// any other control byte (a lone Esc included), for a glyph of a control
+// code or for a character outside code page 437. final as for KeyDecode.
+PasteDecoded PasteDecode(const uint8_t* bytes, size_t count, bool final);

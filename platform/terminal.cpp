@@ -138,6 +138,7 @@ void PrepareRestore(int rows) {
   if (const char* csr = TerminfoUnpadded("csr")) AppendRestore(TerminfoParam(csr, 0, rows - 1));
   AppendRestore(TerminfoUnpadded("cnorm"));
   AppendRestore(TerminfoUnpadded("Se"));
+  AppendRestore(Term.ModesOff);
   if (const char* cup = TerminfoUnpadded("cup")) AppendRestore(TerminfoParam(cup, rows - 1, 0));
 }
 
@@ -162,6 +163,7 @@ bool TerminalStart() {
   if (Term.Started) {
     // Started before and stopped: take the terminal back and repaint.
     EnterRawModes();
+    SendInputModes(true);
     Invalidate();
     Term.NoticeShown = false;
     Term.Active = true;
@@ -184,6 +186,8 @@ bool TerminalStart() {
   Term.Buffer = PresentOut{Term.Out, sizeof Term.Out, 0, DrainOut, false};
   if (!Term.Utf8) Send(TerminfoUnpadded("enacs"));  // some terminals need it for line drawing
   KeyDecodeLoad(Term.Utf8, TerminfoString);
+  ChooseInputModes(std::getenv("TERM"));
+  SendInputModes(true);
 
   ReadTerminalSize(Term.Rows, Term.Cols);
   const bool colour = caps.Colours >= 8 && caps.Setaf != nullptr && caps.Setab != nullptr;
@@ -193,6 +197,7 @@ bool TerminalStart() {
   Term.InLen = Term.InPos = 0;
   Term.PendingCount = 0;
   Term.HasQueued = false;
+  Term.InPaste = false;
   Term.HungUp = false;
   Term.TooSmall = false;
   Term.NoticeShown = false;
@@ -224,6 +229,7 @@ void TerminalStop() {
       Send(reset != nullptr ? reset : "\x1b[0 q");
     }
     Send(TerminfoUnpadded("cnorm"));
+    SendInputModes(false);
     LeaveRawModes();
   } else if (Term.HaveSavedModes) {
     tcsetattr(STDIN_FILENO, TCSANOW, &Term.SavedModes);

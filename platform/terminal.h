@@ -7,9 +7,10 @@
 #include "platform/present.h"
 
 // Checks the environment (standard input and output terminals, TERM set,
-// known, with cursor addressing), sets raw modes and sizes the screen model
-// to the terminal. On failure prints one line naming the problem on standard
-// error and returns false without touching the screen.
+// known, with cursor addressing), sets raw modes, turns on bracketed paste
+// and xterm's meta-sends-escape where the terminal has them, and sizes the
+// screen model to the terminal. On failure prints one line naming the
+// problem on standard error and returns false without touching the screen.
 //
 // From then on the key wait acts on signals (terminal_signals.cpp lists
 // them). SIGHUP (or input that ends, or output nobody reads) and every other
@@ -21,12 +22,14 @@
 // handler; a terminal below the minimum screen shows a one-line notice
 // instead, drops the keys typed meanwhile and comes back when enlarged.
 // Crash signals (abort and assert included) restore the terminal before the
-// process dies.
+// process dies. Whatever gives the terminal back turns the input modes off
+// again; resuming turns them on.
 bool TerminalStart();
 
-// Shows the last screen, restores the user's terminal modes and cursor and
-// leaves the screen as it stands (no clearing, no alternate screen). Safe to
-// call more than once; also run at exit on every path.
+// Shows the last screen, turns the input modes off, restores the user's
+// terminal modes and cursor and leaves the screen as it stands (no clearing,
+// no alternate screen). Safe to call more than once; also run at exit on
+// every path.
 void TerminalStop();
 
 // The present step's capabilities of the terminal description loaded last

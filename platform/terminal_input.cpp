@@ -1,6 +1,7 @@
 // Keys: the back end the keyboard services call. Bytes are read from the
 // terminal, the wait cut short by a signal or a terminal that went away, and
-// decoded into PC key codes.
+// decoded into PC key codes; a bracketed paste's text is read apart from
+// the keys, and dropped when nobody takes it.
 #include <poll.h>
 #include <time.h>
 #include <unistd.h>
@@ -16,6 +17,9 @@ namespace TerminalParts {
 namespace {
 
 constexpr int ReadTimedOut = -1, ReadWoken = -2;
+
+// A paste whose end mark never comes ends after this long without a byte.
+constexpr int PasteGapMs = 500;
 
 int MsSince(const struct timespec& start) {
   struct timespec now;
@@ -64,28 +68,68 @@ int ReadByte(int timeoutMs, bool wakeable) {
   }
 }
 
+// Decodes the front of the pending bytes with decode once at least one is
+// there (waiting firstTimeoutMs for it; false when none came), reading more
+// while they may still grow, each byte within moreTimeoutMs, and takes the
+// bytes decoded out of the pending ones.
+template <typename Decoded>
+bool DecodePending(Decoded (*decode)(const uint8_t*, size_t, bool), int firstTimeoutMs,
+                   int moreTimeoutMs, bool wakeable, Decoded& d) {
+  if (Term.PendingCount == 0) {
+    const int c = ReadByte(firstTimeoutMs, wakeable);
+    if (c < 0) return false;
+    Term.Pending[Term.PendingCount++] = static_cast<uint8_t>(c);
+  }
+  d = decode(Term.Pending, Term.PendingCount, false);
+  while (d.Used == 0) {
+    const int c =
+        Term.PendingCount < sizeof Term.Pending ? ReadByte(moreTimeoutMs, false) : ReadTimedOut;
+    if (c < 0) {
+      d = decode(Term.Pending, Term.PendingCount, true);
+      break;
+    }
+    Term.Pending[Term.PendingCount++] = static_cast<uint8_t>(c);
+    d = decode(Term.Pending, Term.PendingCount, false);
+  }
+  Term.PendingCount -= d.Used;
+  std::memmove(Term.Pending, Term.Pending + d.Used, Term.PendingCount);
+  return true;
+}
+
+// The next character of the open paste into ch; false, and the paste
+// closed, at its end mark or when no byte came within the gap (or the
+// terminal went). A character or an end mark split between two writes of
+// the terminal waits as long: the rest is sure to come. Signals wait too:
+// were the read cut short, the rest of the paste would arrive as keys.
+bool NextPasteChar(int& ch) {
+  PasteDecoded d{};
+  while (DecodePending(PasteDecode, PasteGapMs, PasteGapMs, false, d) && !d.End) {
+    if (d.Ch >= 0) {
+      ch = d.Ch;
+      return true;
+    }
+  }
+  Term.InPaste = false;
+  return false;
+}
+
+// Takes the queued key; a paste's text then waits to be read.
+KeyCode TakeQueued() {
+  Term.HasQueued = false;
+  if (Term.Queued == KeyPaste) Term.InPaste = true;
+  return Term.Queued;
+}
+
 // Decodes the next key into the queue, reading input as needed: the first
 // byte waits firstTimeoutMs (< 0: for ever), the rest of a sequence at most
-// the escape delay. False when no key came in time.
+// the escape delay. False when no key came in time. What is left of a paste
+// nobody read goes first.
 bool FillKey(int firstTimeoutMs) {
+  int ignored = 0;
+  while (Term.InPaste) NextPasteChar(ignored);
+  KeyDecoded d{};
   while (!Term.HasQueued) {
-    if (Term.PendingCount == 0) {
-      int c = ReadByte(firstTimeoutMs, true);
-      if (c < 0) return false;
-      Term.Pending[Term.PendingCount++] = static_cast<uint8_t>(c);
-    }
-    KeyDecoded d = KeyDecode(Term.Pending, Term.PendingCount, false);
-    while (d.Used == 0) {
-      int c = Term.PendingCount < sizeof Term.Pending ? ReadByte(EscDelayMs, false) : ReadTimedOut;
-      if (c < 0) {
-        d = KeyDecode(Term.Pending, Term.PendingCount, true);
-        break;
-      }
-      Term.Pending[Term.PendingCount++] = static_cast<uint8_t>(c);
-      d = KeyDecode(Term.Pending, Term.PendingCount, false);
-    }
-    Term.PendingCount -= d.Used;
-    std::memmove(Term.Pending, Term.Pending + d.Used, Term.PendingCount);
+    if (!DecodePending(KeyDecode, firstTimeoutMs, EscDelayMs, true, d)) return false;
     if (d.HasKey) {
       Term.Queued = d.Key;
       Term.HasQueued = true;
@@ -100,7 +144,7 @@ bool BackendKeyWaiting() {
   Flush();
   while (FillKey(0)) {
     if (!Term.TooSmall) return true;
-    Term.HasQueued = false;
+    TakeQueued();
   }
   return false;
 }
@@ -110,8 +154,8 @@ KeyCode BackendWaitKey() {
     ServiceSignals();
     Flush();
     if (!FillKey(-1)) continue;
-    Term.HasQueued = false;
-    if (!Term.TooSmall) return Term.Queued;
+    const KeyCode key = TakeQueued();
+    if (!Term.TooSmall) return key;
   }
 }
 
@@ -123,6 +167,13 @@ void BackendDelay(unsigned milliseconds) {
   }
 }
 
+size_t BackendReadPaste(uint8_t* out, size_t max) {
+  size_t n = 0;
+  int ch = 0;
+  while (n < max && Term.InPaste && NextPasteChar(ch)) out[n++] = static_cast<uint8_t>(ch);
+  return n;
+}
+
 }  // namespace
 
 void HangUp() {
@@ -130,6 +181,7 @@ void HangUp() {
   if (Sig.Terminate == 0) Sig.Terminate = SIGHUP;
 }
 
-const KeyBackend TerminalKeys = {BackendKeyWaiting, BackendWaitKey, Flush, BackendDelay};
+const KeyBackend TerminalKeys = {BackendKeyWaiting, BackendWaitKey, Flush, BackendDelay,
+                                 BackendReadPaste};
 
 }  // namespace TerminalParts

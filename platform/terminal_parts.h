@@ -32,6 +32,7 @@ struct TerminalState {
   size_t PendingCount;
   bool HasQueued;
   KeyCode Queued;
+  bool InPaste;      // KeyPaste was handed out and the paste's text is still coming
   bool HungUp;       // the terminal is gone, or SIGHUP came: never write to it
   bool TooSmall;     // smaller than the layout needs: the notice is shown
   bool NoticeShown;  // and is on the terminal now
@@ -41,6 +42,8 @@ struct TerminalState {
   bool HaveSavedModes;
   char Restore[256];
   size_t RestoreLen;
+  // What turns the terminal's input modes (terminal_modes.cpp) on and off.
+  char ModesOn[32], ModesOff[32];
 };
 extern TerminalState Term;
 
@@ -68,6 +71,15 @@ void Invalidate();
 
 // Makes what a crash writes to the terminal of this many rows.
 void PrepareRestore(int rows);
+
+// ---- Input modes (terminal_modes.cpp).
+
+// Picks the modes asked of a terminal of type name, from its description
+// (loaded) and its family: bracketed paste and meta-sends-escape.
+void ChooseInputModes(const char* name);
+
+// Sends what turns them on, or off; nothing after a hangup.
+void SendInputModes(bool on);
 
 // ---- Output (terminal_output.cpp).
 

@@ -36,6 +36,7 @@ void Suspend() {
 void Resume() {
   Sig.Continue = 0;
   EnterRawModes();
+  SendInputModes(true);
   Invalidate();
   Term.NoticeShown = false;
   Sig.Resize = 1;

@@ -1,4 +1,4 @@
-// The exit bindings as data, shared by both programs and the fuzz driver.
+// The programs' bindings as data, shared by both programs and the fuzz driver.
 #include "shell/bindings.h"
 
 #include "memo/keys.h"
@@ -20,6 +20,7 @@ constexpr ExitBinding ExitBindings[] = {
     {CmdShowHelp, 1, KeyF1, 0},                    // F1: the program's help, not the editor's
     {CmdFind, 2, CtrlKey('Q'), CtrlKey('F')},      // Ctrl-Q Ctrl-F
     {CmdFindNext, 1, CtrlKey('L'), 0},             // Ctrl-L
+    {CmdPaste, 1, KeyPaste, 0},                    // a whole paste from the terminal
 };
 
 }  // namespace

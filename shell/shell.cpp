@@ -45,6 +45,9 @@ constexpr uint8_t MessageCols = 80, MessageRows = 25;  // the text-output window
 constexpr uint8_t LayoutCols = 80, LayoutRows = 24;
 constexpr int16_t MaxLines = 0x7FFF;
 constexpr uint8_t TabSize = 8;
+// The margin is the screen's width less 2, but below the longest line the
+// editor keeps (127): a line must be able to pass it, or nothing would wrap.
+constexpr uint8_t MarginMax = 126;
 
 // Buffer capacity: the largest block a 16-bit size can describe here.
 // Memory is plentiful, so the block is always the full capacity.
@@ -105,9 +108,9 @@ void PrepareEditor() {
 
 void SetUpEditor() {
   const uint8_t width = ScreenCols();
+  const uint8_t margin = static_cast<uint8_t>(std::min(width - 2, int{MarginMax}));
   MemoSetup(Shell.Edit, 1, 3, width, ScreenRows(), ColorOf(ColorText), ColorOf(ColorCtrl), true,
-            true, true, TabSize, 0, static_cast<uint8_t>(width - 2), MaxLines, MaxBufSize,
-            TextBlock);
+            true, true, TabSize, 0, margin, MaxLines, MaxBufSize, TextBlock);
 }
 
 // Columns past 80 of the message and status rows: what is written there
@@ -120,15 +123,41 @@ void SpanBarRows() {
   FastWrite(blanks, MemoStatusRow, MessageCols + 1, MemoStatusAttr);
 }
 
+// While the help window shows, the rows and columns the screen gained below
+// and right of the edit window take the text's colour at once; the editor
+// draws them when the window has closed.
+//
+//   +---------------+-----+  rows 1 and 2: SpanBarRows
+//   | edit window   | new |
+//   | (old corners) |     |
+//   +---------------+     |
+//   | new                 |
+//   +---------------------+
+void FillGainedArea(uint8_t oldRight, uint8_t oldBottom) {
+  const MemoState& e = Shell.Edit;
+  if (ScreenCols() > oldRight) {
+    const std::string blanks(static_cast<size_t>(ScreenCols() - oldRight), ' ');
+    for (int row = e.WinTop; row <= std::min(oldBottom, ScreenRows()); ++row) {
+      FastWrite(blanks, static_cast<uint8_t>(row), static_cast<uint8_t>(oldRight + 1), e.TextAttr);
+    }
+  }
+  const std::string row(ScreenCols(), ' ');
+  for (int r = oldBottom + 1; r <= ScreenRows(); ++r) {
+    FastWrite(row, static_cast<uint8_t>(r), 1, e.TextAttr);
+  }
+}
+
 // The screen has a new size: the edit window takes it, the message and
 // status rows span it, and the editor is drawn again (once the help window
 // has closed, when it is showing).
 void FollowScreenSize() {
   if (!Shell.EditorReady) return;
+  const uint8_t oldRight = Shell.Edit.WinRight, oldBottom = Shell.Edit.WinBottom;
   Shell.Edit.WinRight = ScreenCols();
   Shell.Edit.WinBottom = ScreenRows();
   SpanBarRows();
   if (Shell.HelpShowing) {
+    FillGainedArea(oldRight, oldBottom);
     Shell.RelayoutDue = true;
   } else {
     MemoWindowChanged(Shell.Edit);

@@ -3,9 +3,11 @@
 // the text and the screen after every command.
 #include "tests/fuzz/memo_drive.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "memo/edit.h"
 #include "memo/find.h"
@@ -50,6 +52,7 @@ struct Run {
   int ContentSide;                // which of the two holds the latest content
   uint8_t Before[LargestBuffer];  // the text when the running call began
   uint16_t BeforeLen;
+  std::string Pasted;  // the characters other than blanks read from pastes since the last command
 };
 Run R;
 
@@ -106,6 +109,7 @@ bool KeepsContent(uint8_t cmd) {
     case CmdDeleteToEnd:
     case CmdDeleteLine:
     case CmdDeleteWord:
+    case CmdPaste:
       return false;
     default:
       return true;
@@ -144,10 +148,40 @@ uint32_t TextContent(const MemoState& s, const EditSession& e, uint8_t* out) {
   return len;
 }
 
+// Whether after is before with the pasted characters put in at one place,
+// in order: the place lies where before's prefix and suffix both still match.
+bool PastedInPlace(const uint8_t* before, uint32_t beforeLen, const uint8_t* after,
+                   uint32_t afterLen, const std::string& pasted) {
+  if (afterLen != beforeLen + pasted.size()) return false;
+  uint32_t prefix = 0, suffix = 0;
+  while (prefix < beforeLen && before[prefix] == after[prefix]) ++prefix;
+  while (suffix < beforeLen && before[beforeLen - 1 - suffix] == after[afterLen - 1 - suffix]) {
+    ++suffix;
+  }
+  for (uint32_t at = beforeLen - suffix; at <= prefix; ++at) {
+    if (memcmp(after + at, pasted.data(), pasted.size()) == 0) return true;
+  }
+  return false;
+}
+
+// A paste the editor took whole (no refusal, not read-only) adds exactly its
+// characters; otherwise it may add fewer, or none.
+void CheckPaste(const MemoState& s, const uint8_t* content, uint32_t len) {
+  ++Counts.Pastes;
+  const uint8_t* before = R.Content[R.ContentSide];
+  if (s.ReadOnly || (R.Reports == 0 && !R.Pasted.empty())) ++Counts.ContentChecks;
+  if (s.ReadOnly) {
+    if (len != R.ContentLen || memcmp(content, before, len) != 0) {
+      Fail("a read-only paste changed the text", CmdPaste);
+    }
+  } else if (R.Reports == 0 && !PastedInPlace(before, R.ContentLen, content, len, R.Pasted)) {
+    Fail("a paste with nothing refused did not put its characters in at one place", CmdPaste);
+  }
+}
+
 void AfterCommand(const MemoState& s, const EditSession& e, uint8_t cmd) {
   ++Counts.Commands;
   R.Session = &e;
-  R.Reports = 0;
   if (const char* why = CheckInvariants(s, &e)) Fail(why, cmd);
   if (const char* why = CheckLoopInvariants(s, e)) Fail(why, cmd);
   if (s.EofPos + 2u == s.BufSize) ++Counts.FullBuffer;
@@ -155,6 +189,7 @@ void AfterCommand(const MemoState& s, const EditSession& e, uint8_t cmd) {
 
   const int side = 1 - R.ContentSide;
   const uint32_t len = TextContent(s, e, R.Content[side]);
+  if (cmd == CmdPaste) CheckPaste(s, R.Content[side], len);
   if (KeepsContent(cmd)) {
     ++Counts.ContentChecks;
     if (len != R.ContentLen || memcmp(R.Content[side], R.Content[R.ContentSide], len) != 0) {
@@ -163,6 +198,8 @@ void AfterCommand(const MemoState& s, const EditSession& e, uint8_t cmd) {
   }
   R.ContentSide = side;
   R.ContentLen = len;
+  R.Reports = 0;
+  R.Pasted.clear();
 }
 
 // Whether screen cell (row, col) shows byte b as the window draws it.
@@ -253,6 +290,15 @@ KeyCode ReadInputKey() {
   return FakeKeysLeft() > 0 ? ReadKeyWord() : EscKey;
 }
 
+// The fake terminal's paste, noting what of it a paste must put in.
+size_t ReadInputPaste(uint8_t* out, size_t max) {
+  const size_t n = ReadPaste(out, max);
+  for (size_t i = 0; i < n; ++i) {
+    if (out[i] > Blank && out[i] != 127) R.Pasted += static_cast<char>(out[i]);
+  }
+  return n;
+}
+
 uint16_t BufferSize(uint8_t b, size_t textLen) {
   const uint32_t v = b & 63u;
   uint32_t size = 0;
@@ -293,13 +339,24 @@ void CountBadText(const uint8_t* t, size_t n) {
   Counts.LongLines += longLine;
 }
 
-// Queues the keys of the input's last part.
+// Queues the keys and pastes of the input's last part.
 void QueueKeys(Reader& in) {
   static KeyCode keys[MaxKeys];
-  size_t n = 0;
-  while (in.Left() > 0 && n < MaxKeys) {
+  size_t n = 0, queued = 0;
+  while (in.Left() > 0 && queued + n < MaxKeys) {
     const uint8_t b = in.Byte();
-    keys[n++] = b == ExtendedKey && in.Left() > 0 ? KeyOf(in.Byte(), 0) : KeyOf(0, b);
+    const KeyCode key = b == ExtendedKey && in.Left() > 0 ? KeyOf(in.Byte(), 0) : KeyOf(0, b);
+    if (key != KeyPaste) {
+      keys[n++] = key;
+      continue;
+    }
+    FakeKeyCodes(keys, n);
+    queued += n + 1;
+    n = 0;
+    const size_t lo = in.Byte(), hi = in.Byte();
+    const size_t length = std::min(lo | hi << 8, in.Left());
+    FakePaste(std::string_view(reinterpret_cast<const char*>(in.Data + in.At), length));
+    in.At += length;
   }
   FakeKeyCodes(keys, n);
 }
@@ -385,6 +442,7 @@ void RunInput(const uint8_t* data, size_t size) {
   MemoResetSettings();
   FakeTerminalStart(25, 80);
   MemoReadKey = ReadInputKey;
+  MemoReadPaste = ReadInputPaste;
   MemoStatusHook = StatusHook;
   MemoErrorHook = ErrorHook;
   MemoAfterCommand = AfterCommand;
@@ -416,6 +474,7 @@ void RunInput(const uint8_t* data, size_t size) {
   ++Counts.Inputs;
 
   R.Reports = 0;
+  R.Pasted.clear();
   for (int call = 0; call <= (calls & 3); ++call) {
     MemoState& s = R.St;
     R.Session = nullptr;

@@ -27,8 +27,10 @@
 //            ends in literal mode), as callers guarantee
 //   the rest keys, one byte each: 0xE0 s is the extended key with scan code
 //            s, any other byte b the key with character b (0 is Ctrl-Break);
-//            at most MaxKeys are queued, and when they run out the keyboard
-//            gives Esc
+//            0xE0 0xEC n0 n1 is a paste of the next n bytes (n little endian),
+//            which the programs' bindings (flag 32) make a command; at most
+//            MaxKeys keys and pastes are queued, and when they run out the
+//            keyboard gives Esc
 #pragma once
 
 #include <cstddef>
@@ -50,6 +52,7 @@ struct DriveCounts {
   uint64_t LongLines;      // inputs with a line over 255 characters
   uint64_t HelpCalls;      // calls of the help hook
   uint64_t Finds;          // searches between calls that found their text
+  uint64_t Pastes;         // paste commands carried out
 };
 extern DriveCounts Counts;
 

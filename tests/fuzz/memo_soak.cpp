@@ -106,7 +106,21 @@ void PutScript() {
   }
 }
 
-// A keystroke in the input's key encoding.
+// A paste in the input's key encoding: lines of text characters, now and
+// then a long one.
+void PutPaste() {
+  const uint32_t n = OneIn(10) ? Below(3000) : Below(200);
+  Put(0xE0);
+  Put(0xEC);
+  Put(static_cast<uint8_t>(n));
+  Put(static_cast<uint8_t>(n >> 8));
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint32_t r = Below(100);
+    Put(r < 6 ? '\r' : r < 8 ? '\n' : TextChar());
+  }
+}
+
+// A keystroke in the input's key encoding, or now and then a paste.
 void PutKey() {
   static constexpr uint8_t controls[] = {1,  2,  3,  4,  5,  6,  7,  8,   9,  13, 16, 18,
                                          19, 20, 22, 23, 24, 25, 26, 127, 15, 17, 11};
@@ -121,9 +135,11 @@ void PutKey() {
   } else if (r < 960) {
     Put(0xE0);
     Put(scans[Below(sizeof scans)]);
-  } else if (r < 999) {
+  } else if (r < 994) {
     const uint8_t b = Byte();
     Put(b == 0 || b == 27 ? 'x' : b);  // Break and Esc would end the call
+  } else if (r < 999) {
+    PutPaste();
   } else {
     Put(27);
   }
@@ -209,8 +225,9 @@ int main(int argc, char** argv) {
               ", content compared %" PRIu64 "\n",
               Counts.FullBuffer, Counts.AtLineLimit, Counts.ContentChecks);
   std::printf("awkward texts %" PRIu64 " (lines over 255: %" PRIu64 "), help calls %" PRIu64
-              ", searches found %" PRIu64 "\n",
-              Counts.BadTexts, Counts.LongLines, Counts.HelpCalls, Counts.Finds);
+              ", searches found %" PRIu64 ", pastes %" PRIu64 "
+",
+              Counts.BadTexts, Counts.LongLines, Counts.HelpCalls, Counts.Finds, Counts.Pastes);
   std::puts("all checks held");
   return 0;
 }

@@ -96,6 +96,7 @@ TEST_F(CoreKeys, CommandNames) {
   EXPECT_STREQ(CmdName(32), "CmdReformatAll");
   EXPECT_STREQ(CmdName(CmdAbandon), "CmdAbandon");
   EXPECT_STREQ(CmdName(CmdShowHelp), "CmdShowHelp");
+  EXPECT_STREQ(CmdName(CmdPaste), "CmdPaste");
   EXPECT_STREQ(CmdName(38), "Cmd38");
   EXPECT_STREQ(CmdName(54), "Cmd54");
   EXPECT_STREQ(CmdName(200), "Cmd200");

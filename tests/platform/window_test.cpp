@@ -216,7 +216,8 @@ void RecordBox(unsigned ms) {
 
 TEST_F(Windows, ExplodeGrowsCentredBoxesWithTheDelayBetweenSteps) {
   for (int r = 1; r <= 25; r++) FastWrite(std::string(80, '.'), static_cast<uint8_t>(r), 1, 0x07);
-  KeyBackend recorder = {[] { return false; }, [] { return KeyCode{0}; }, [] {}, RecordBox};
+  KeyBackend recorder = {[] { return false; }, [] { return KeyCode{0}; }, [] {}, RecordBox,
+                         nullptr};
   SetKeyBackend(&recorder);
   boxes.clear();
   delayTotal = 0;

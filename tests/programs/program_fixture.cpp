@@ -60,7 +60,7 @@ KeyCode StagedWaitKey() {
 void NoFlush() {}
 void NoDelay(unsigned) {}
 
-constexpr KeyBackend Staged = {StagedWaiting, StagedWaitKey, NoFlush, NoDelay};
+constexpr KeyBackend Staged = {StagedWaiting, StagedWaitKey, NoFlush, NoDelay, nullptr};
 
 std::string RowOf(const Cell* cells, uint8_t cols, uint8_t row, uint8_t from, uint8_t to) {
   std::string s;

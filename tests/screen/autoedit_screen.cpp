@@ -2,6 +2,7 @@
 // terminal's cells and colours, the files it leaves and its exit code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "autoedit_pty.h"
@@ -268,6 +269,40 @@ TEST(AutoEditScreen, ReadOnlyInputDatShowsItsTextAndAFailedSaveLosesNothing) {
   EXPECT_EQ(p.Text(1, 1, 34), Closing);
   EXPECT_EQ(p.FileContent("Input.dat"), ThreeLines);
   EXPECT_EQ(p.Files(), std::vector<std::string>{"Input.dat"});
+}
+
+// At 132 columns the margin is 126, below the longest line the editor
+// keeps, so typing past it wraps and no character is lost.
+TEST(AutoEditScreen, TypingPastTheMarginOfAWideTerminalWraps) {
+  PtyOptions o = WithInput("");
+  o.Cols = 132;
+  PtyProgram p(o);
+  ASSERT_TRUE(Ready(p)) << p.Text(1) << p.Stderr();
+  std::string typed;
+  for (int i = 1; i <= 50; ++i) typed += (i > 1 ? " word" : "word") + std::to_string(100 + i);
+  p.Send(typed);
+  ASSERT_TRUE(p.WaitText(6, 1, "word")) << p.Text(6);
+  p.Keys("<F2>");
+  ASSERT_TRUE(p.WaitText(1, 1, Saved));
+  p.Send(" ");
+  p.Keys("<Esc>");
+  EXPECT_EQ(p.WaitExit(), 0);
+  std::string saved = p.FileContent("Input.dat");
+  ASSERT_FALSE(saved.empty());
+  ASSERT_EQ(saved.back(), '\x1A');
+  saved.pop_back();
+  std::string joined;
+  size_t longest = 0;
+  for (size_t at = 0; at <= saved.size();) {
+    size_t end = saved.find("\r\n", at);
+    if (end == std::string::npos) end = saved.size();
+    longest = std::max(longest, end - at);
+    joined += (at > 0 ? " " : "") + saved.substr(at, end - at);
+    at = end + 2;
+  }
+  EXPECT_EQ(joined, typed);
+  EXPECT_LE(longest, 126u);
+  EXPECT_GT(longest, 100u);  // far past the margin of 80 columns
 }
 
 TEST(AutoEditScreen, HelpWindowCellForCellAndTheScreenComesBack) {

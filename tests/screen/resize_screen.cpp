@@ -192,6 +192,37 @@ TEST(ResizeScreen, TheHelpWindowStaysAndTheEditorTakesTheSizeWhenItCloses) {
   EXPECT_EQ(p.FileContent("Input.dat"), FortyEdited());
 }
 
+// What the screen gains while the help window shows takes the text's colour
+// at once, the bars span the new width, and the window stays where it was.
+TEST(ResizeScreen, GrowingUnderTheHelpWindowFillsTheNewAreaInTheTextColour) {
+  PtyProgram p(AutoEdit(Forty));
+  ASSERT_TRUE(WaitForLegend(p, 53, EditLegend)) << p.Stderr();
+  p.Keys("<F1>");
+  ASSERT_TRUE(p.WaitText(21, 13, " or lower case.") && p.Settle());
+  const std::vector<std::string> help = ScreenDump(p);
+
+  p.Resize(30, 100);
+  ASSERT_TRUE(p.WaitFor([&] { return ColumnsNotIn(p, 30, 1, 100, TextAttr).empty(); }));
+  ASSERT_TRUE(p.Settle());
+  EXPECT_EQ(ColumnsNotIn(p, 1, 81, 100, MessageAttr), "");
+  EXPECT_EQ(ColumnsNotIn(p, 2, 81, 100, StatusAttr), "");
+  for (int row = 3; row <= 25; ++row) {
+    EXPECT_EQ(ColumnsNotIn(p, row, 81, 100, TextAttr), "") << "row " << row;
+  }
+  for (int row = 26; row <= 30; ++row) {
+    EXPECT_EQ(ColumnsNotIn(p, row, 1, 100, TextAttr), "") << "row " << row;
+    EXPECT_EQ(p.Text(row, 1, 100), std::string(100, ' ')) << "row " << row;
+  }
+  EXPECT_EQ(ScreenDump(p), help);  // the first 80 columns of 25 rows as they were
+
+  p.Send("q");
+  ASSERT_TRUE(p.WaitText(30, 1, LineText(28))) << p.Text(30);
+  ASSERT_TRUE(p.Settle());
+  EXPECT_EQ(LayoutFaults(p, 30, 100, 53), "");
+  p.Keys("<Esc>");
+  EXPECT_EQ(p.WaitExit(), 0);
+}
+
 TEST(ResizeScreen, TooSmallShowsANoticeAndRecovers) {
   const std::string three = "T24HS\r\n935HS\r\n846HS\x1A";
   PtyProgram p(AutoEdit(three));

@@ -159,7 +159,7 @@ KeyCode ReplayWaitKey() {
 
 void NoFlush() {}
 void NoDelay(unsigned) {}
-constexpr KeyBackend ReplayKeys = {ReplayWaiting, ReplayWaitKey, NoFlush, NoDelay};
+constexpr KeyBackend ReplayKeys = {ReplayWaiting, ReplayWaitKey, NoFlush, NoDelay, nullptr};
 
 // Runs autoedit over the storm, then F2, a key and Esc; gives the file it
 // saved. R then holds the storm's bytes and the screen at "File saved".

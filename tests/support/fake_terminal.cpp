@@ -1,8 +1,12 @@
 // The scripted terminal back end for tests: a key queue fed by FakeKeys.
 #include "support/fake_terminal.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
 
 #include "platform/window.h"
 #include "support/key_script.h"
@@ -24,6 +28,19 @@ void ReportExhausted() {
 }
 
 FakeState F = {{}, 0, 0, 0, 0, 0, ReportExhausted};
+
+// The texts of the pastes queued, in order, and the one being read.
+struct FakePastes {
+  std::deque<std::string> Queued;
+  std::string Open;
+  size_t Read = 0;
+};
+FakePastes P;
+
+void DropOpenPaste() {
+  P.Open.clear();
+  P.Read = 0;
+}
 
 // Scan codes of the US keyboard for the characters 0x20..0x7E, as the BIOS
 // reports them with the character.
@@ -141,11 +158,20 @@ bool NamedCode(uint8_t mods, std::string_view name, KeyCode& code) {
 }
 
 bool FakeKeyWaiting() {
+  DropOpenPaste();
   return F.Head < F.Tail;
 }
 
 KeyCode FakeWaitKey() {
-  if (F.Head < F.Tail) return F.Queue[F.Head++];
+  DropOpenPaste();
+  if (F.Head < F.Tail) {
+    const KeyCode k = F.Queue[F.Head++];
+    if (k == KeyPaste && !P.Queued.empty()) {
+      P.Open = std::move(P.Queued.front());
+      P.Queued.pop_front();
+    }
+    return k;
+  }
   F.Exhausted();
   if (++F.ExhaustedReads >= MaxExhaustedReads) {
     std::fputs("fake terminal: key script ran out 100 times, aborting\n", stderr);
@@ -162,7 +188,15 @@ void FakeDelay(unsigned milliseconds) {
   F.DelayTotal += milliseconds;
 }
 
-constexpr KeyBackend FakeBackend = {FakeKeyWaiting, FakeWaitKey, FakeFlush, FakeDelay};
+size_t FakeReadPaste(uint8_t* out, size_t max) {
+  const size_t n = std::min(max, P.Open.size() - P.Read);
+  std::memcpy(out, P.Open.data() + P.Read, n);
+  P.Read += n;
+  return n;
+}
+
+constexpr KeyBackend FakeBackend = {FakeKeyWaiting, FakeWaitKey, FakeFlush, FakeDelay,
+                                    FakeReadPaste};
 
 }  // namespace
 
@@ -173,6 +207,8 @@ void FakeTerminalStart(int rows, int cols, uint8_t videoMode) {
   SetKbdInsert(false);
   F.Head = F.Tail = 0;
   F.DelayTotal = F.Flushes = F.ExhaustedReads = 0;
+  P.Queued.clear();
+  DropOpenPaste();
   SetKeyBackend(&FakeBackend);
 }
 
@@ -205,6 +241,15 @@ void FakeKeyCodes(const KeyCode* codes, size_t n) {
 
 size_t FakeKeysLeft() {
   return F.Tail - F.Head;
+}
+
+void FakePaste(std::string_view text) {
+  P.Queued.emplace_back(text);
+  Push(KeyPaste);
+}
+
+size_t FakePasteLeft() {
+  return P.Open.size() - P.Read;
 }
 
 void SetFakeKeysExhausted(void (*handler)()) {

@@ -24,6 +24,12 @@ void FakeKeys(std::string_view script);
 void FakeKeyCodes(const KeyCode* codes, size_t n);
 size_t FakeKeysLeft();
 
+// Appends a paste: the key KeyPaste, whose text (code page 437 bytes, as the
+// platform gives them) ReadPaste then reads. As on the real terminal, the
+// next key read or check drops what of it was not taken.
+void FakePaste(std::string_view text);
+size_t FakePasteLeft();  // bytes of the open paste not read yet
+
 // What happens when a key is wanted and the queue is empty: the handler is
 // called (tests report a failure there); if it returns, the read gives Esc,
 // and after 100 such reads the process aborts rather than hang. The handler

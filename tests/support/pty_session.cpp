@@ -133,11 +133,13 @@ bool PtyWrite(PtySession& s, std::string_view bytes) {
     if (n > 0) {
       done += static_cast<size_t>(n);
     } else if (n < 0 && errno == EAGAIN) {
-      // The program is not reading; it may be waiting for us to read. An
-      // answer of the terminal, written while its input is fed, cannot
-      // feed more and is dropped.
+      // The program has not read what came before; it may be waiting for us
+      // to read. Either way goes on at once, as a terminal's would. An
+      // answer of the terminal, written while its input is fed, cannot feed
+      // more and is dropped.
       if (s.Feeding) return false;
-      if (PtyWaitReadable(s, 10))
+      struct pollfd p = {s.Master, POLLIN | POLLOUT, 0};
+      if (poll(&p, 1, 10) > 0 && (p.revents & POLLIN) != 0)
         while (PtyRead(s) > 0) {
         }
     } else if (n >= 0 || errno != EINTR) {
