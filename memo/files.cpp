@@ -220,7 +220,9 @@ bool MovedOnDisk(const char* path, const Located& now) {
 
 void RememberOnDisk(const char* path, const Located& now) {
   MemoDiskFile& d = MemoFileOnDisk;
-  snprintf(d.Name, sizeof d.Name, "%s", path);
+  const size_t len = strnlen(path, sizeof d.Name - 1);  // CopyName's names always fit
+  memcpy(d.Name, path, len);
+  d.Name[len] = '\0';
   d.Exists = now.Kind == Found::File || now.Kind == Found::Other;
   const struct stat& st = now.St;
   d.Device = d.Exists ? st.st_dev : 0;

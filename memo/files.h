@@ -1,6 +1,7 @@
 // Loading a file into a text buffer and saving a text with a backup.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <string_view>
 
@@ -38,8 +39,8 @@ void BackupName(std::string_view fileName, char* out, size_t outSize);
 // What a name led to when it was last loaded or saved: a save refuses a name
 // that now leads to another file, or to one where there was none.
 struct MemoDiskFile {
-  char Name[256];  // the name as given; empty when nothing is known
-  bool Exists;     // it led to a file, directory or other node
+  char Name[PATH_MAX];  // the name as given; empty when nothing is known
+  bool Exists;          // it led to a file, directory or other node
   uint64_t Device, Inode;
   int64_t Size;
   int64_t ModifiedSec, ModifiedNsec;
