@@ -225,8 +225,7 @@ int main(int argc, char** argv) {
               ", content compared %" PRIu64 "\n",
               Counts.FullBuffer, Counts.AtLineLimit, Counts.ContentChecks);
   std::printf("awkward texts %" PRIu64 " (lines over 255: %" PRIu64 "), help calls %" PRIu64
-              ", searches found %" PRIu64 ", pastes %" PRIu64 "
-",
+              ", searches found %" PRIu64 ", pastes %" PRIu64 "\n",
               Counts.BadTexts, Counts.LongLines, Counts.HelpCalls, Counts.Finds, Counts.Pastes);
   std::puts("all checks held");
   return 0;
