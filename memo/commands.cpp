@@ -4,6 +4,7 @@
 
 #include "memo/draw.h"
 #include "memo/keys.h"
+#include "memo/undo.h"
 #include "memo/wrap.h"
 
 namespace {
@@ -364,6 +365,8 @@ void RunCommand(EditSession& e, uint8_t cmd, KeyCode key) {
     case CmdReformat:     Reformat(e); break;
     case CmdReformatAll:  ReformatText(e); break;
     case CmdHelp:         Help(e); break;
+    case CmdUndo:         UndoChange(e); break;
+    case CmdRedo:         RedoChange(e); break;
     default:              break;  // CmdNone, CmdMouse and the numbers without a meaning
   }
   // clang-format on

@@ -103,7 +103,7 @@ static_assert(EndMarkerIndex(DefaultKeyTable) == 191);
 static_assert(MemoKeyCapacity - EndMarkerIndex(DefaultKeyTable) == 59);
 static_assert(IsPrefixFree(DefaultKeyTable));
 
-constexpr uint8_t CmdMax = 54;
+constexpr uint8_t CmdMax = 56;
 
 // "CmdN" for every number, used where a command has no name of its own.
 struct NumberNames {
@@ -134,6 +134,9 @@ constexpr const char* CmdNames[CmdMax + 1] = {
     "CmdWrapToggle",  "CmdReformat",   "CmdReformatAll",  "CmdHelp",         "CmdMouse",
     "CmdSave",        "CmdSaveExit",   "CmdAbandon",      nullptr,           nullptr,
     nullptr,          nullptr,         nullptr,           nullptr,           "CmdShowHelp",
+    nullptr,          nullptr,         nullptr,           nullptr,           nullptr,
+    nullptr,          nullptr,         nullptr,           nullptr,           nullptr,
+    "CmdUndo",        "CmdRedo",
 };
 
 constexpr uint8_t ReadCommandMaxBytes = 6;

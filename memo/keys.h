@@ -45,9 +45,13 @@ enum Cmd : uint8_t {
   CmdSaveExit = 36,
   CmdAbandon = 37,
   CmdShowHelp = 44,
+  CmdUndo = 55,
+  CmdRedo = 56,
 };
 constexpr uint8_t CmdFirstExit = 35, CmdLastExit = 54;
-constexpr bool IsExitCommand(uint8_t c) { return c == CmdQuit || (c >= CmdFirstExit && c <= CmdLastExit); }
+constexpr bool IsExitCommand(uint8_t c) {
+  return c == CmdQuit || (c >= CmdFirstExit && c <= CmdLastExit);
+}
 
 // "CmdQuit" for 4, "Cmd44"-style names for unnamed exit commands.
 const char* CmdName(uint8_t cmd);
@@ -60,11 +64,11 @@ extern uint8_t MemoKeyTable[MemoKeyTableSize];
 void ResetMemoKeyTable();  // back to the 53 default entries
 
 uint8_t CtrlFold(uint8_t b);
-BindOutcome MatchKeys(const uint8_t* table, const uint8_t* bytes, uint8_t count,
-                      uint8_t& command, uint16_t& entryIndex);
+BindOutcome MatchKeys(const uint8_t* table, const uint8_t* bytes, uint8_t count, uint8_t& command,
+                      uint16_t& entryIndex);
 void KeysToBytes(uint8_t numKeys, KeyCode key1, KeyCode key2, uint8_t* bytes, uint8_t& count);
 using KeySourceFunc = KeyCode (*)();
 uint8_t ReadCommand(const uint8_t* table, KeySourceFunc keySource, KeyCode& lastKey);
-bool AddBinding(uint8_t* table, uint16_t capacity, uint8_t command, uint8_t numKeys,
-                KeyCode key1, KeyCode key2);
+bool AddBinding(uint8_t* table, uint16_t capacity, uint8_t command, uint8_t numKeys, KeyCode key1,
+                KeyCode key2);
 bool MemoBindKey(uint8_t command, uint8_t numKeys, KeyCode key1, KeyCode key2);
