@@ -1,4 +1,4 @@
-// The exit bindings both programs add to the memo key table.
+// The bindings the programs add to the memo key table.
 #pragma once
 
 #include "platform/keyboard.h"
@@ -13,3 +13,7 @@ constexpr KeyCode CtrlKey(char letter) {
 // Ctrl-F2 to save and leave, Ctrl-K Ctrl-Q and Alt-F2 to abandon, and F1 to
 // the program's own help. Results are ignored, as the table always has room.
 void AddExitBindings();
+
+// Binds Ctrl-U to undo and Ctrl-K Ctrl-U to redo, for a program that edits.
+// Neither key has a default binding, so both come in as new entries.
+void AddUndoBindings();
