@@ -154,17 +154,38 @@ uint32_t CopyTextNow(EditSession& e) {
   return n;
 }
 
+// Bytes the same at the start of a and b, n at most; eight at a time first,
+// as a whole text may be compared.
+uint32_t CommonHead(const uint8_t* a, const uint8_t* b, uint32_t n) {
+  uint32_t i = 0;
+  for (uint64_t x, y; i + 8 <= n; i += 8) {
+    memcpy(&x, a + i, 8);
+    memcpy(&y, b + i, 8);
+    if (x != y) break;
+  }
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
+// Bytes the same at the ends of a and b, which end at aEnd and bEnd.
+uint32_t CommonTail(const uint8_t* aEnd, const uint8_t* bEnd, uint32_t n) {
+  uint32_t i = 0;
+  for (uint64_t x, y; i + 8 <= n; i += 8) {
+    memcpy(&x, aEnd - i - 8, 8);
+    memcpy(&y, bEnd - i - 8, 8);
+    if (x != y) break;
+  }
+  while (i < n && *(aEnd - i - 1) == *(bEnd - i - 1)) ++i;
+  return i;
+}
+
 // Keeps the replacement of before by after at pos as the newest change,
 // their common ends cut off; false, with nothing kept, when they are equal.
 bool Commit(uint32_t pos, const uint8_t* before, uint32_t beforeLen, const uint8_t* after,
             uint32_t afterLen, const UndoRecordHead& cursors) {
-  uint32_t head = 0;
-  while (head < beforeLen && head < afterLen && before[head] == after[head]) ++head;
-  uint32_t tail = 0;
-  while (tail < beforeLen - head && tail < afterLen - head &&
-         before[beforeLen - 1 - tail] == after[afterLen - 1 - tail]) {
-    ++tail;
-  }
+  const uint32_t head = CommonHead(before, after, std::min(beforeLen, afterLen));
+  const uint32_t tail =
+      CommonTail(before + beforeLen, after + afterLen, std::min(beforeLen, afterLen) - head);
   if (beforeLen == afterLen && head == beforeLen) return false;
   UndoRecordHead h = cursors;
   h.Pos = static_cast<uint16_t>(pos + head);
