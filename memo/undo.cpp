@@ -15,7 +15,11 @@
 //                                                          TextEnd - Suffix ^
 //
 // At the step's end the text now between the same prefix and suffix goes to
-// Post, and the record keeps the two with their common ends cut off.
+// Post, and the record keeps the two with their common ends cut off. A run
+// of typed characters keeps one record, rewritten with each character. The
+// changes the editor makes itself as the cursor moves (a line too long
+// broken, the trailing blanks of a line dropped when it becomes current) are
+// records too, undone together with the change before them.
 #include "memo/undo.h"
 
 #include <algorithm>

@@ -60,7 +60,7 @@ class UndoStep {
 
  private:
   EditSession& E;  // the session the step is on
-  bool Opened;     // it counts in the nesting: the record follows this state
+  bool Opened;     // the record follows this session's text, so the step counts
 };
 
 // The text store reports here, before it changes them, the bytes from..to-1
@@ -69,8 +69,10 @@ class UndoStep {
 void UndoTouch(EditSession& e, uint32_t from, uint32_t to);
 void UndoLineFetched(EditSession& e);
 
-// CmdUndo and CmdRedo: the text before (after) the last change undone (the
-// next one undone) comes back byte for byte, the cursor where it stood then
-// and the window showing it. With nothing left they do nothing at all.
+// CmdUndo: the text as it was before the last change comes back byte for
+// byte, the cursor where that change was made and the window showing it;
+// the next undo takes back the change before. CmdRedo makes the last change
+// undone again, the cursor where it ended. With nothing left either does
+// nothing.
 void UndoChange(EditSession& e);
 void RedoChange(EditSession& e);

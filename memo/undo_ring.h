@@ -24,7 +24,9 @@ struct UndoRecordHead {
   uint16_t AfterLen;   // bytes there after it
   UndoCursor Before;   // the cursor when the change began
   UndoCursor After;    // the cursor when it ended
-  bool Implicit;       // made by the editor itself, not by a command that edits
+  bool Implicit;       // made by the editor itself as the cursor moved (a line
+                       // broken, trailing blanks dropped): undone only with the
+                       // change made before it
 };
 
 // Records are linked oldest to newest. Those up to Current have been made or
