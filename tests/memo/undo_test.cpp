@@ -333,4 +333,31 @@ TEST_F(UndoTest, ATextChangedBehindTheRecordIsLeftAlone) {
   EXPECT_EQ(Text(), "abz");
 }
 
+// A paste, however long, is one change, and typing after it is another.
+TEST_F(UndoTest, APasteIsOneChange) {
+  MemoReadPaste = ReadPaste;
+  ASSERT_TRUE(MemoBindKey(CmdPaste, 1, KeyPaste, 0));
+  std::string big;
+  for (int i = 0; i < 2000; ++i) big += "T24HS and some words\r";
+  for (const std::string& pasted : {std::string("one\rtwo  three\r  four"), big}) {
+    SCOPED_TRACE(pasted.size());
+    EditOptions o;
+    o.BufSize = 0xFFF1;
+    Open("x\n  y|z", o);
+    FakePaste(pasted);
+    Edit("");
+    const std::string after = Text();
+    const int line = St.CurLine, col = St.CurCol;
+    ASSERT_NE(after, "x\n  yz");
+    Edit("Q");
+    Edit(UndoKey);
+    ExpectAt(after, line, col, "the typing undone");
+    Edit(UndoKey);
+    ExpectAt("x\n  yz", 2, 4, "the paste undone");
+    EXPECT_FALSE(St.Modified);
+    Edit(RedoKey);
+    ExpectAt(after, line, col, "the paste redone");
+  }
+}
+
 }  // namespace
