@@ -15,6 +15,7 @@
 #include "memo/state.h"
 #include "memo/status.h"
 #include "memo/textstore.h"
+#include "memo/undo.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "shell/bindings.h"
@@ -110,6 +111,8 @@ bool KeepsContent(uint8_t cmd) {
     case CmdDeleteLine:
     case CmdDeleteWord:
     case CmdPaste:
+    case CmdUndo:
+    case CmdRedo:
       return false;
     default:
       return true;
@@ -447,7 +450,10 @@ void RunInput(const uint8_t* data, size_t size) {
   MemoErrorHook = ErrorHook;
   MemoAfterCommand = AfterCommand;
   R.ShowErrors = (flags & 16) != 0;
-  if (flags & 32) AddExitBindings();
+  if (flags & 32) {
+    AddExitBindings();
+    AddUndoBindings();
+  }
   if (flags & 64) MemoHelpHook = HelpHook;
 
   uint8_t* buffer = new uint8_t[bufSize];
@@ -461,6 +467,9 @@ void RunInput(const uint8_t* data, size_t size) {
   if (linesByte == 0x80) maxLines = static_cast<int16_t>(lines);
   if (linesByte == 0x81) maxLines = static_cast<int16_t>(lines > 1 ? lines - 1 : 1);
 
+  // The record the editor keeps, so undo and redo replay what the input did.
+  static uint8_t undoBlock[MemoUndoBlockSize(0xFFF1, 1)];
+  MemoGiveUndoBlock(undoBlock, sizeof undoBlock);
   const uint8_t height = static_cast<uint8_t>(1 + (window & 31) % 23);
   const uint8_t width = WidthTable[window >> 5];
   const uint8_t left = flags & 128 ? static_cast<uint8_t>(81 - width) : 1;
