@@ -51,8 +51,8 @@ struct Run {
   uint32_t ContentLen;         // Content[0..ContentLen) is the text's content
   uint8_t Content[2][LargestBuffer + 256];
   int ContentSide;                // which of the two holds the latest content
-  uint8_t Before[LargestBuffer];  // the text when the running call began
-  uint16_t BeforeLen;
+  uint8_t Loaded[LargestBuffer];  // the text as set up; a run never saves it
+  uint16_t LoadedLen;
   std::string Pasted;  // the characters other than blanks read from pastes since the last command
 };
 Run R;
@@ -387,8 +387,10 @@ void CheckCallEnd(uint8_t cmd) {
   const MemoState& s = R.St;
   if (!IsExitCommand(cmd)) Fail("MemoEdit returned a command that is no exit command", cmd);
   if (const char* why = CheckInvariants(s, nullptr)) Fail(why, cmd);
-  const bool changed = s.EofPos - 1u != R.BeforeLen || memcmp(s.Buffer, R.Before, R.BeforeLen) != 0;
-  if (changed && !s.Modified) Fail("text changed but Modified is false", cmd);
+  // Undo may bring back the loaded text, and with it an unmodified state,
+  // in a later call than the change it takes back.
+  const bool changed = s.EofPos - 1u != R.LoadedLen || memcmp(s.Buffer, R.Loaded, R.LoadedLen) != 0;
+  if (changed && !s.Modified) Fail("text differs from the loaded one but Modified is false", cmd);
 }
 
 // A search between calls, as the programs make one after the find keys, for
@@ -477,6 +479,8 @@ void RunInput(const uint8_t* data, size_t size) {
             TextAttr, flags & 8 ? TextAttr : CtrlAttr, flags & 1, flags & 2, flags & 4,
             TabTable[calls >> 6], 0, margin, maxLines, bufSize, buffer);
   if (const char* why = CheckInvariants(R.St, nullptr)) Fail(why);
+  R.LoadedLen = static_cast<uint16_t>(R.St.EofPos - 1u);
+  memcpy(R.Loaded, R.St.Buffer, R.LoadedLen);
 
   uint8_t* script = ReadScript(in);
   QueueKeys(in);
@@ -487,11 +491,9 @@ void RunInput(const uint8_t* data, size_t size) {
   for (int call = 0; call <= (calls & 3); ++call) {
     MemoState& s = R.St;
     R.Session = nullptr;
-    R.BeforeLen = static_cast<uint16_t>(s.EofPos - 1u);
-    memcpy(R.Before, s.Buffer, R.BeforeLen);
     // Entry may break an over-long line; that keeps the content too.
     bool cr = false;
-    R.ContentLen = AppendContent(s.Buffer, R.BeforeLen, R.Content[0], 0, cr);
+    R.ContentLen = AppendContent(s.Buffer, s.EofPos - 1u, R.Content[0], 0, cr);
     if (cr) R.Content[0][R.ContentLen++] = CR;
     R.ContentSide = 0;
     ++Counts.Calls;
