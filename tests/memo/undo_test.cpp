@@ -361,3 +361,24 @@ TEST_F(UndoTest, APasteIsOneChange) {
 }
 
 }  // namespace
+
+// Lines typed in one call and undone in the next, back to the loaded text:
+// unmodified again, while any part of the typing left keeps it modified.
+// Typing far past the line's end and the margin wraps the first character
+// onto a line of its own.
+TEST_F(UndoTest, UndoneInALaterCallToTheLoadedText) {
+  Open("abc");
+  St.CurCol = 85;
+  Edit("x<Enter>yz<Enter>");
+  ASSERT_EQ(Text(), "abc\nx\nyz\n");
+  ASSERT_TRUE(St.Modified);
+  Edit(std::string(UndoKey) + UndoKey + UndoKey);
+  ExpectAt("abc\nx", 2, 2, "three of the four changes undone");
+  EXPECT_TRUE(St.Modified);
+  Edit(UndoKey);
+  ExpectAt("abc", 1, 85, "all undone");
+  EXPECT_FALSE(St.Modified);
+  Edit(std::string(UndoKey) + RedoKey);
+  ExpectAt("abc\nx", 2, 2, "nothing more to undo; the first change redone");
+  EXPECT_TRUE(St.Modified);
+}
