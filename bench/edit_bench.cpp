@@ -10,6 +10,7 @@
 #include "memo/keys.h"
 #include "memo/state.h"
 #include "memo/status.h"
+#include "memo/undo.h"
 #include "support/fake_terminal.h"
 
 namespace {
@@ -38,8 +39,10 @@ const std::string& FullText() {
   return text;
 }
 
+// The editor as autoedit runs it, with its undo record.
 struct Editor {
   std::vector<uint8_t> Buf = std::vector<uint8_t>(BufSize);
+  std::vector<uint8_t> UndoBlock = std::vector<uint8_t>(MemoUndoBlockSize(BufSize, 2));
   MemoState State{};
 
   Editor() {
@@ -53,6 +56,7 @@ struct Editor {
     const std::string& t = FullText();
     std::memcpy(Buf.data(), t.data(), t.size());
     Buf[t.size()] = EndOfText;
+    MemoGiveUndoBlock(UndoBlock.data(), static_cast<uint32_t>(UndoBlock.size()));
     MemoSetup(State, 1, 3, 80, 25, 0x07, 0x70, true, true, true, 8, 0, 78, 0, BufSize, Buf.data());
   }
   void ResetEmpty() {
@@ -156,5 +160,11 @@ void PasteOf64K(benchmark::State& bs) {
   bs.SetBytesProcessed(bs.iterations() * static_cast<int64_t>(pasted.size()));
 }
 BENCHMARK(PasteOf64K)->Unit(benchmark::kMillisecond);
+
+// The reformat and its undo, which puts the whole text back.
+void ReformatAllOf64KAndUndo(benchmark::State& bs) {
+  RunScript(bs, {CmdReformatAll, CmdUndo, 0}, 2);
+}
+BENCHMARK(ReformatAllOf64KAndUndo)->Unit(benchmark::kMillisecond);
 
 }  // namespace

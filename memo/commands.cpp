@@ -5,6 +5,7 @@
 #include "memo/draw.h"
 #include "memo/keys.h"
 #include "memo/paste.h"
+#include "memo/undo.h"
 #include "memo/wrap.h"
 
 namespace {
@@ -366,6 +367,8 @@ void RunCommand(EditSession& e, uint8_t cmd, KeyCode key) {
     case CmdReformatAll:  ReformatText(e); break;
     case CmdHelp:         Help(e); break;
     case CmdPaste:        PasteText(e); break;
+    case CmdUndo:         UndoChange(e); break;
+    case CmdRedo:         RedoChange(e); break;
     default:              break;  // CmdNone, CmdMouse and the numbers without a meaning
   }
   // clang-format on

@@ -5,6 +5,7 @@
 #include "memo/draw.h"
 #include "memo/keys.h"
 #include "memo/textstore.h"
+#include "memo/undo.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 
@@ -57,7 +58,10 @@ uint8_t NextCommand(Loop& l) {
 // script characters that are really commands, and the literal character.
 uint8_t FilterCommand(Loop& l, uint8_t cmd) {
   const MemoState& s = *l.E.State;
-  if (s.ReadOnly && MemoReadOnlyCommands.Has(cmd)) return CmdNone;
+  // Undo and redo change the text too; the set itself keeps its fixed members.
+  if (s.ReadOnly && (MemoReadOnlyCommands.Has(cmd) || cmd == CmdUndo || cmd == CmdRedo)) {
+    return CmdNone;
+  }
   if (cmd == CmdChar) {
     const uint8_t ch = KeyChar(l.LastKey);
     if (ch == CR) return CmdNewLine;
@@ -175,13 +179,20 @@ uint8_t MemoEdit(MemoState& state, bool readOnly, const uint8_t* script) {
     TrimLine(e);
     state.Modified = e.TextChanged || !(e.LineBuf == e.SavedLine);
     ShowStatus(e);
-    cmd = FilterCommand(l, NextCommand(l));
+    const uint8_t read = NextCommand(l);
+    cmd = FilterCommand(l, read);
     if (IsExitCommand(cmd)) {
-      StoreLine(e, true);
+      {
+        const UndoStep step(e, UndoKind::View);
+        StoreLine(e, true);
+      }
       AfterCommand(e, cmd);
       break;
     }
-    RunCommand(e, cmd, l.LastKey);
+    {
+      const UndoStep step(e, UndoKindOf(cmd, read == CmdChar));
+      RunCommand(e, cmd, l.LastKey);
+    }
     AfterCommand(e, cmd);
   }
 

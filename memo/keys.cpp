@@ -136,7 +136,7 @@ constexpr const char* CmdNames[CmdMax + 1] = {
     nullptr,          nullptr,         nullptr,           nullptr,           "CmdShowHelp",
     "CmdFind",        "CmdFindNext",   nullptr,           nullptr,           nullptr,
     nullptr,          nullptr,         nullptr,           nullptr,           nullptr,
-    nullptr,          nullptr,         "CmdPaste",
+    "CmdUndo",        "CmdRedo",       "CmdPaste",
 };
 
 constexpr uint8_t ReadCommandMaxBytes = 6;

@@ -47,6 +47,8 @@ enum Cmd : uint8_t {
   CmdShowHelp = 44,
   CmdFind = 45,
   CmdFindNext = 46,
+  CmdUndo = 55,
+  CmdRedo = 56,
   CmdPaste = 57,  // a whole paste (KeyPaste), bound by the programs
 };
 constexpr uint8_t CmdFirstExit = 35, CmdLastExit = 54;

@@ -13,6 +13,7 @@
 #include "memo/fileio.h"
 #include "memo/filename.h"
 #include "memo/files.h"
+#include "memo/undo.h"
 
 namespace {
 
@@ -408,5 +409,6 @@ uint8_t MemoSaveFile(MemoState& state, std::string_view fileName, bool makeBacku
   if (!CopyName(fileName, path, sizeof path)) return SaveCreateError;
   const uint8_t result = Save(state, path, makeBackup);
   if (result == SaveOk) state.Modified = false;
+  if (result == SaveOk) MemoUndoSaved(state);
   return result;
 }

@@ -6,6 +6,7 @@
 #include "memo/edit.h"
 #include "memo/files.h"
 #include "memo/keys.h"
+#include "memo/undo.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ void MemoResetSettings() {
   ResetMemoKeyTable();
   MemoForgetDiskFile();
   ResetEditLoop();
+  ResetUndo();
 }
 
 uint32_t CountLineEnds(const uint8_t* bytes, uint32_t n) {
@@ -100,6 +102,7 @@ void MemoSetup(MemoState& state, uint8_t winLeft, uint8_t winTop, uint8_t winRig
   state.TopPos = state.CurPos = state.SeekPos = 1;
   state.CurCol = 1;
   state.ColOffset = 0;
+  UndoStartText(state);
 
   const void* eot = bufSize == 0 ? nullptr : memchr(buffer, EndOfText, bufSize);
   if (eot == nullptr || eot == buffer) {

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "memo/undo.h"
+
 namespace {
 
 uint8_t* At(const MemoState& s, uint32_t p) {
@@ -62,6 +64,7 @@ bool BreakInPlace(EditSession& e, uint16_t len) {
   if (len <= 255) return false;
   const uint8_t c = BlankPairColumn(s, s.CurPos);
   if (c == 0) return false;
+  UndoTouch(e, s.CurPos + c - 1u, s.CurPos + c + 1u);
   BufAt(s, static_cast<uint16_t>(s.CurPos + c - 1)) = CR;
   BufAt(s, static_cast<uint16_t>(s.CurPos + c)) = LF;
   ++s.LineCount;
@@ -182,6 +185,7 @@ void StoreLine(EditSession& e, bool trim) {
   // Bytes typed literally may pair with each other or with the byte after
   // the line; LineCount follows whatever pairs the stored bytes make.
   const uint32_t pairsBefore = CountLineEnds(At(s, s.CurPos), oldLen + 1u);
+  UndoTouch(e, s.CurPos, s.CurPos + oldLen);
   memmove(At(s, s.CurPos + newLen), At(s, s.CurPos + oldLen),
           static_cast<size_t>(s.EofPos - (s.CurPos + oldLen) + 1));
   if (newLen != 0) memcpy(At(s, s.CurPos), e.LineBuf.S + 1, newLen);
@@ -230,6 +234,7 @@ void FetchLine(EditSession& e, int16_t line, bool limit) {
   e.SavedLine = e.LineBuf;
   e.RestoreCol = s.CurCol;
   s.Modified = e.TextChanged;
+  UndoLineFetched(e);
 }
 
 void SplitLine(EditSession& e, int16_t line, uint8_t column) {
@@ -246,6 +251,7 @@ void SplitLine(EditSession& e, int16_t line, uint8_t column) {
   //                                          ->  text q[CR LF]rest
   e.SplitDone = RoomFor(e, 2 - (p - q));
   if (!e.SplitDone) return;
+  UndoTouch(e, q, p);
   memmove(At(s, q + 2u), At(s, p), static_cast<size_t>(s.EofPos - p + 1));
   BufAt(s, q) = CR;
   BufAt(s, static_cast<uint16_t>(q + 1)) = LF;
@@ -259,6 +265,7 @@ void RemoveLine(EditSession& e, int16_t line) {
   if (line < 1 || line >= s.LineCount) return;
   const uint16_t p = LineStart(e, line);
   const uint16_t k = static_cast<uint16_t>(NextLineEnd(s, p) - p + 2);
+  UndoTouch(e, p, p + k);
   memmove(At(s, p), At(s, p + k), static_cast<size_t>(s.EofPos - (p + k) + 1));
   s.EofPos = static_cast<uint16_t>(s.EofPos - k);
   --s.LineCount;
@@ -269,6 +276,7 @@ void JoinWithPrevious(EditSession& e, int16_t line) {
   MemoState& s = *e.State;
   if (line < 2 || line > s.LineCount) return;
   const uint16_t p = LineStart(e, line);
+  UndoTouch(e, p - 2u, p);
   memmove(At(s, p - 2u), At(s, p), static_cast<size_t>(s.EofPos - p + 1));
   s.EofPos = static_cast<uint16_t>(s.EofPos - 2);
   --s.LineCount;
@@ -280,6 +288,22 @@ void JoinWithPrevious(EditSession& e, int16_t line) {
   }
   s.SeekLine = s.TopLine;
   s.SeekPos = s.TopPos;
+  MarkChanged(e);
+}
+
+void ReplaceText(EditSession& e, uint16_t pos, uint16_t n, const uint8_t* bytes, uint16_t m) {
+  MemoState& s = *e.State;
+  // A pair may join a replaced byte to the byte before or the one after.
+  const uint16_t from = pos > 1 ? static_cast<uint16_t>(pos - 1) : pos;
+  const uint32_t pairsBefore = CountLineEnds(At(s, from), pos + n + 1u - from);
+  memmove(At(s, pos + m), At(s, pos + n), static_cast<size_t>(s.EofPos - (pos + n) + 1));
+  if (m != 0) memcpy(At(s, pos), bytes, m);
+  s.EofPos = static_cast<uint16_t>(s.EofPos + m - n);
+  const uint32_t pairsAfter = CountLineEnds(At(s, from), pos + m + 1u - from);
+  s.LineCount = static_cast<int16_t>(s.LineCount + static_cast<int32_t>(pairsAfter) -
+                                     static_cast<int32_t>(pairsBefore));
+  s.SeekLine = 1;
+  s.SeekPos = 1;
   MarkChanged(e);
 }
 

@@ -100,6 +100,11 @@ void FetchLine(EditSession& e, int16_t line, bool limit);
 void SplitLine(EditSession& e, int16_t line, uint8_t column);
 void RemoveLine(EditSession& e, int16_t line);
 void JoinWithPrevious(EditSession& e, int16_t line);
+// Puts the m bytes at bytes in place of the n bytes at pos, with room for
+// them checked by the caller; LineCount follows and the lookup cache goes
+// back to line 1. Undo and redo change the text through this alone; every
+// other change here reports its bytes to the undo record first.
+void ReplaceText(EditSession& e, uint16_t pos, uint16_t n, const uint8_t* bytes, uint16_t m);
 
 // Parking lets a run of edits near the end of the visible text move only the
 // bytes up to that end: the lines after `line` go to the top of the buffer,

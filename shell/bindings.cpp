@@ -1,16 +1,17 @@
-// The programs' bindings as data, shared by both programs and the fuzz driver.
+// The programs' bindings as data: the exit bindings and the paste's, shared
+// by both programs and the fuzz driver, and the editor's undo keys.
 #include "shell/bindings.h"
 
 #include "memo/keys.h"
 
 namespace {
 
-struct ExitBinding {
+struct Binding {
   uint8_t Command;
   uint8_t NumKeys;
   KeyCode Key1, Key2;
 };
-constexpr ExitBinding ExitBindings[] = {
+constexpr Binding ExitBindings[] = {
     {CmdSave, 2, CtrlKey('K'), CtrlKey('S')},      // Ctrl-K Ctrl-S
     {CmdSave, 1, KeyF2, 0},                        // F2
     {CmdSaveExit, 2, CtrlKey('K'), CtrlKey('X')},  // Ctrl-K Ctrl-X
@@ -22,9 +23,17 @@ constexpr ExitBinding ExitBindings[] = {
     {CmdFindNext, 1, CtrlKey('L'), 0},             // Ctrl-L
     {CmdPaste, 1, KeyPaste, 0},                    // a whole paste from the terminal
 };
+constexpr Binding UndoBindings[] = {
+    {CmdUndo, 1, CtrlKey('U'), 0},             // Ctrl-U
+    {CmdRedo, 2, CtrlKey('K'), CtrlKey('U')},  // Ctrl-K Ctrl-U
+};
 
 }  // namespace
 
 void AddExitBindings() {
-  for (const ExitBinding& b : ExitBindings) MemoBindKey(b.Command, b.NumKeys, b.Key1, b.Key2);
+  for (const Binding& b : ExitBindings) MemoBindKey(b.Command, b.NumKeys, b.Key1, b.Key2);
+}
+
+void AddUndoBindings() {
+  for (const Binding& b : UndoBindings) MemoBindKey(b.Command, b.NumKeys, b.Key1, b.Key2);
 }

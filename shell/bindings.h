@@ -1,4 +1,4 @@
-// The exit bindings both programs add to the memo key table.
+// The bindings the programs add to the memo key table.
 #pragma once
 
 #include "platform/keyboard.h"
@@ -15,3 +15,7 @@ constexpr KeyCode CtrlKey(char letter) {
 // end MemoEdit so that the program carries them out. Results are ignored, as
 // the table always has room.
 void AddExitBindings();
+
+// Binds Ctrl-U to undo and Ctrl-K Ctrl-U to redo, for a program that edits.
+// Neither key has a default binding, so both come in as new entries.
+void AddUndoBindings();

@@ -10,6 +10,7 @@
 #include "memo/find.h"
 #include "memo/keys.h"
 #include "memo/status.h"
+#include "memo/undo.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "shell/bindings.h"
@@ -53,6 +54,8 @@ constexpr uint8_t MarginMax = 126;
 // Memory is plentiful, so the block is always the full capacity.
 constexpr uint16_t MaxBufSize = 0xFFF1;
 uint8_t TextBlock[MaxBufSize];
+// The undo record's block: room to undo the whole text twice over.
+uint8_t UndoBlock[MemoUndoBlockSize(MaxBufSize, 2)];
 
 // A script whose first byte 0 hands every command to the keyboard.
 constexpr uint8_t KeyboardOnly[1] = {0};
@@ -99,14 +102,17 @@ void ShowLoadError(std::string_view text, bool tooLarge) {
   ReadKeyWord();
 }
 
-// Hooks and exit bindings, once before the first MemoEdit.
+// Hooks and bindings, once before the first MemoEdit.
 void PrepareEditor() {
   MemoStatusHook = MemoShowStatus;
   MemoErrorHook = MemoShowError;
   AddExitBindings();
+  if (!Shell.Profile->ReadOnly) AddUndoBindings();
 }
 
+// A text that can change gets the undo record.
 void SetUpEditor() {
+  MemoGiveUndoBlock(Shell.Profile->ReadOnly ? nullptr : UndoBlock, sizeof UndoBlock);
   const uint8_t width = ScreenCols();
   const uint8_t margin = static_cast<uint8_t>(std::min(width - 2, int{MarginMax}));
   MemoSetup(Shell.Edit, 1, 3, width, ScreenRows(), ColorOf(ColorText), ColorOf(ColorCtrl), true,

@@ -15,6 +15,7 @@
 #include "memo/state.h"
 #include "memo/status.h"
 #include "memo/textstore.h"
+#include "memo/undo.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "shell/bindings.h"
@@ -50,8 +51,8 @@ struct Run {
   uint32_t ContentLen;         // Content[0..ContentLen) is the text's content
   uint8_t Content[2][LargestBuffer + 256];
   int ContentSide;                // which of the two holds the latest content
-  uint8_t Before[LargestBuffer];  // the text when the running call began
-  uint16_t BeforeLen;
+  uint8_t Loaded[LargestBuffer];  // the text as set up; a run never saves it
+  uint16_t LoadedLen;
   std::string Pasted;  // the characters other than blanks read from pastes since the last command
 };
 Run R;
@@ -110,6 +111,8 @@ bool KeepsContent(uint8_t cmd) {
     case CmdDeleteLine:
     case CmdDeleteWord:
     case CmdPaste:
+    case CmdUndo:
+    case CmdRedo:
       return false;
     default:
       return true;
@@ -384,8 +387,10 @@ void CheckCallEnd(uint8_t cmd) {
   const MemoState& s = R.St;
   if (!IsExitCommand(cmd)) Fail("MemoEdit returned a command that is no exit command", cmd);
   if (const char* why = CheckInvariants(s, nullptr)) Fail(why, cmd);
-  const bool changed = s.EofPos - 1u != R.BeforeLen || memcmp(s.Buffer, R.Before, R.BeforeLen) != 0;
-  if (changed && !s.Modified) Fail("text changed but Modified is false", cmd);
+  // Undo may bring back the loaded text, and with it an unmodified state,
+  // in a later call than the change it takes back.
+  const bool changed = s.EofPos - 1u != R.LoadedLen || memcmp(s.Buffer, R.Loaded, R.LoadedLen) != 0;
+  if (changed && !s.Modified) Fail("text differs from the loaded one but Modified is false", cmd);
 }
 
 // A search between calls, as the programs make one after the find keys, for
@@ -447,7 +452,10 @@ void RunInput(const uint8_t* data, size_t size) {
   MemoErrorHook = ErrorHook;
   MemoAfterCommand = AfterCommand;
   R.ShowErrors = (flags & 16) != 0;
-  if (flags & 32) AddExitBindings();
+  if (flags & 32) {
+    AddExitBindings();
+    AddUndoBindings();
+  }
   if (flags & 64) MemoHelpHook = HelpHook;
 
   uint8_t* buffer = new uint8_t[bufSize];
@@ -461,6 +469,9 @@ void RunInput(const uint8_t* data, size_t size) {
   if (linesByte == 0x80) maxLines = static_cast<int16_t>(lines);
   if (linesByte == 0x81) maxLines = static_cast<int16_t>(lines > 1 ? lines - 1 : 1);
 
+  // The record the editor keeps, so undo and redo replay what the input did.
+  static uint8_t undoBlock[MemoUndoBlockSize(0xFFF1, 1)];
+  MemoGiveUndoBlock(undoBlock, sizeof undoBlock);
   const uint8_t height = static_cast<uint8_t>(1 + (window & 31) % 23);
   const uint8_t width = WidthTable[window >> 5];
   const uint8_t left = flags & 128 ? static_cast<uint8_t>(81 - width) : 1;
@@ -468,6 +479,8 @@ void RunInput(const uint8_t* data, size_t size) {
             TextAttr, flags & 8 ? TextAttr : CtrlAttr, flags & 1, flags & 2, flags & 4,
             TabTable[calls >> 6], 0, margin, maxLines, bufSize, buffer);
   if (const char* why = CheckInvariants(R.St, nullptr)) Fail(why);
+  R.LoadedLen = static_cast<uint16_t>(R.St.EofPos - 1u);
+  memcpy(R.Loaded, R.St.Buffer, R.LoadedLen);
 
   uint8_t* script = ReadScript(in);
   QueueKeys(in);
@@ -478,11 +491,9 @@ void RunInput(const uint8_t* data, size_t size) {
   for (int call = 0; call <= (calls & 3); ++call) {
     MemoState& s = R.St;
     R.Session = nullptr;
-    R.BeforeLen = static_cast<uint16_t>(s.EofPos - 1u);
-    memcpy(R.Before, s.Buffer, R.BeforeLen);
     // Entry may break an over-long line; that keeps the content too.
     bool cr = false;
-    R.ContentLen = AppendContent(s.Buffer, R.BeforeLen, R.Content[0], 0, cr);
+    R.ContentLen = AppendContent(s.Buffer, s.EofPos - 1u, R.Content[0], 0, cr);
     if (cr) R.Content[0][R.ContentLen++] = CR;
     R.ContentSide = 0;
     ++Counts.Calls;

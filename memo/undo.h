@@ -1,0 +1,78 @@
+// The undo record: each change to the text kept as one replacement of bytes
+// in a ring inside a block the program gives, and the undo and redo that
+// play the ring back.
+#pragma once
+
+#include <cstdint>
+
+#include "memo/state.h"
+#include "memo/textstore.h"
+
+// Room a record takes in the ring besides the bytes before and after its
+// change.
+constexpr uint32_t MemoUndoRecordBytes = 32;
+
+// The size of a block that undoes `wholeTexts` changes of the whole text of
+// a buffer of bufSize bytes: two working areas of bufSize bytes each, and a
+// ring holding that many records of the largest size.
+constexpr uint32_t MemoUndoBlockSize(uint16_t bufSize, uint32_t wholeTexts) {
+  return 2u * bufSize + wholeTexts * (MemoUndoRecordBytes + 2u * bufSize);
+}
+
+// Gives the engine the block its undo record lives in (nullptr takes it
+// away, as MemoResetSettings does). The next MemoSetup ties the record to the
+// state it sets up, with nothing to undo and the text at its saved point; a
+// block too small for the working areas of that state's buffer records
+// nothing.
+void MemoGiveUndoBlock(uint8_t* block, uint32_t size);
+
+// The text as it stands has been saved: undoing or redoing back to it makes
+// it unmodified again. Called by MemoSaveFile after a successful save.
+void MemoUndoSaved(const MemoState& state);
+
+// MemoSetup's part: the record starts afresh on this state's text.
+void UndoStartText(const MemoState& state);
+void ResetUndo();  // the block taken away; part of MemoResetSettings
+
+// How a command takes part in the record.
+enum class UndoKind : uint8_t {
+  Change,  // may change the text: its whole effect is one change
+  Typing,  // a typed character: joins the run typed before it on its line
+  View,    // moves or switches modes: recorded only if the text store changes bytes
+  Replay,  // undo and redo, which play the record back themselves
+};
+// The kind of a command the loop carries out; typed is false for a
+// character that came through Ctrl-P, which is a change of its own.
+UndoKind UndoKindOf(uint8_t cmd, bool typed);
+
+// Whatever happens to the text within the scope of the outermost UndoStep
+// is one change: a multi-step operation opens one around its steps, and the
+// steps' own scopes join it. The edit loop opens one around every command,
+// so a command is one change without this. A change made while no step is
+// open (the line broken on fetching at MemoEdit's entry) cannot be undone:
+// the record forgets everything before it.
+class UndoStep {
+ public:
+  explicit UndoStep(EditSession& e, UndoKind kind = UndoKind::Change);
+  ~UndoStep();
+  UndoStep(const UndoStep&) = delete;
+  UndoStep& operator=(const UndoStep&) = delete;
+
+ private:
+  EditSession& E;  // the session the step is on
+  bool Opened;     // the record follows this session's text, so the step counts
+};
+
+// The text store reports here, before it changes them, the bytes from..to-1
+// of the text it is about to replace (from == to for an insertion); and that
+// a line has been fetched, which ends a typing run.
+void UndoTouch(EditSession& e, uint32_t from, uint32_t to);
+void UndoLineFetched(EditSession& e);
+
+// CmdUndo: the text as it was before the last change comes back byte for
+// byte, the cursor where that change was made and the window showing it;
+// the next undo takes back the change before. CmdRedo makes the last change
+// undone again, the cursor where it ended. With nothing left either does
+// nothing.
+void UndoChange(EditSession& e);
+void RedoChange(EditSession& e);
