@@ -162,6 +162,11 @@ uint8_t ReadWhole(int fd, uint8_t* buffer, uint16_t bufSize, int32_t& fileSize) 
   return cut ? LoadCutToFit : LoadOk;
 }
 
+// Whether the name led to something: a file, directory or other node.
+bool LeadsToANode(const Located& l) {
+  return l.Kind == Found::File || l.Kind == Found::Other;
+}
+
 }  // namespace
 
 bool CopyName(std::string_view name, char* out, size_t outSize) {
@@ -213,7 +218,7 @@ Located Locate(const char* path) {
 bool MovedOnDisk(const char* path, const Located& now) {
   const MemoDiskFile& was = MemoFileOnDisk;
   if (strcmp(was.Name, path) != 0) return false;
-  const bool exists = now.Kind == Found::File || now.Kind == Found::Other;
+  const bool exists = LeadsToANode(now);
   if (!exists) return false;  // gone: a new file takes its place
   return !was.Exists || now.St.st_dev != was.Device || now.St.st_ino != was.Inode;
 }
@@ -223,7 +228,7 @@ void RememberOnDisk(const char* path, const Located& now) {
   const size_t len = strnlen(path, sizeof d.Name - 1);  // CopyName's names always fit
   memcpy(d.Name, path, len);
   d.Name[len] = '\0';
-  d.Exists = now.Kind == Found::File || now.Kind == Found::Other;
+  d.Exists = LeadsToANode(now);
   const struct stat& st = now.St;
   d.Device = d.Exists ? st.st_dev : 0;
   d.Inode = d.Exists ? st.st_ino : 0;
@@ -243,7 +248,7 @@ bool MemoDiskFileChanged(std::string_view fileName) {
   if (!CopyName(fileName, path, sizeof path) || strcmp(was.Name, path) != 0) return false;
   const Located now = Locate(path);
   if (now.Kind == Found::Failed) return false;
-  const bool exists = now.Kind == Found::File || now.Kind == Found::Other;
+  const bool exists = LeadsToANode(now);
   if (exists != was.Exists) return true;
   const struct stat& st = now.St;
   return exists && (st.st_dev != was.Device || st.st_ino != was.Inode || st.st_size != was.Size ||

@@ -81,16 +81,20 @@ bool IsTemporaryOf(const char* entry, const char* base) {
   return true;
 }
 
+// "<base>.~" and fresh random letters, into name; false when it does not fit.
+bool TemporaryName(const char* base, char* name, size_t nameSize) {
+  char letters[TempSuffix + 1];
+  RandomLetters(letters, TempSuffix);
+  if (snprintf(name, nameSize, "%s.~%s", base, letters) < static_cast<int>(nameSize)) return true;
+  errno = ENAMETOOLONG;
+  return false;
+}
+
 // A new file "<base>.~XXXXXX" in dir, mode 0600, locked while it is being
 // written so that nobody takes it for a leftover. -1 and errno on failure.
 int CreateTemporary(int dir, const char* base, char* name, size_t nameSize) {
   for (unsigned n = 0; n < TempTries; ++n) {
-    char letters[TempSuffix + 1];
-    RandomLetters(letters, TempSuffix);
-    if (snprintf(name, nameSize, "%s.~%s", base, letters) >= static_cast<int>(nameSize)) {
-      errno = ENAMETOOLONG;
-      return -1;
-    }
+    if (!TemporaryName(base, name, nameSize)) return -1;
     const int fd =
         FileOpenAt(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, PrivateMode);
     if (fd >= 0) {
@@ -157,17 +161,25 @@ struct Backup {
   bool Ready = false;
 };
 
+// Copies what is left to read from one file to the other; false when a read
+// or a write failed. copied counts the bytes.
+bool CopyRest(int from, int to, off_t& copied) {
+  char block[8192];
+  ssize_t got;
+  copied = 0;
+  while ((got = FileRead(from, block, sizeof block)) > 0) {
+    if (FileWrite(to, block, static_cast<size_t>(got)) != got) return false;
+    copied += got;
+  }
+  return got == 0;
+}
+
 // Copies the file read from fd into a new temporary beside the backup.
 bool WriteBackupCopy(int from, Backup& b, const struct stat& old) {
   Fd out{CreateTemporary(b.Bak.Dir, b.Bak.Base, b.Tmp, sizeof b.Tmp)};
   if (out.N < 0) return false;
-  bool ok = true;
-  char block[8192];
-  ssize_t got;
-  while (ok && (got = FileRead(from, block, sizeof block)) > 0) {
-    ok = FileWrite(out.N, block, static_cast<size_t>(got)) == got;
-  }
-  ok = ok && got == 0;
+  off_t copied;
+  bool ok = CopyRest(from, out.N, copied);
   FileOps.Owner(out.N, old.st_uid, old.st_gid);  // where we may; it is ours otherwise
   ok = ok && FileOps.Mode(out.N, old.st_mode & 07777) == 0 && FileOps.Sync(out.N) == 0;
   ok = out.Close() && ok;
@@ -177,16 +189,13 @@ bool WriteBackupCopy(int from, Backup& b, const struct stat& old) {
 
 // A second name for the old file beside the backup, checked to be it.
 bool LinkBackup(const NamePlace& target, Backup& b, const struct stat& old) {
-  for (unsigned n = 0; n < TempTries; ++n) {
-    char letters[TempSuffix + 1];
-    RandomLetters(letters, TempSuffix);
-    if (snprintf(b.Tmp, sizeof b.Tmp, "%s.~%s", b.Bak.Base, letters) >=
-        static_cast<int>(sizeof b.Tmp)) {
-      return false;
-    }
+  unsigned n = 0;
+  for (; n < TempTries; ++n) {
+    if (!TemporaryName(b.Bak.Base, b.Tmp, sizeof b.Tmp)) return false;
     if (FileOps.Link(target.Dir, target.Base, b.Bak.Dir, b.Tmp) == 0) break;
     if (errno != EEXIST) return false;  // another file system, or links refused
   }
+  if (n == TempTries) return false;  // every name taken: none of them is ours
   struct stat made;
   if (FileOps.StatusAt(b.Bak.Dir, b.Tmp, &made, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(made, old)) {
     return true;
@@ -244,14 +253,8 @@ bool WriteText(int fd, const MemoState& state) {
 void RestoreFromBackup(int fd, const Backup& b) {
   Fd from{FileOpenAt(b.Bak.Dir, b.Bak.Base, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY)};
   if (from.N < 0 || FileOps.Seek(fd, 0, SEEK_SET) != 0) return;
-  char block[8192];
-  off_t size = 0;
-  ssize_t got;
-  while ((got = FileRead(from.N, block, sizeof block)) > 0) {
-    if (FileWrite(fd, block, static_cast<size_t>(got)) != got) return;
-    size += got;
-  }
-  if (got == 0 && FileOps.Truncate(fd, size) == 0) FileOps.Sync(fd);
+  off_t size;
+  if (CopyRest(from.N, fd, size) && FileOps.Truncate(fd, size) == 0) FileOps.Sync(fd);
 }
 
 // Saving over the file itself. The backup is a copy made first; room is
