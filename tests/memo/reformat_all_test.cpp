@@ -48,12 +48,12 @@ const TextKind Plain[] = {
     {"Full64K", 8, 65200, 78, 23, 0, true, true, 0, ErrLineBroken, 0},
 };
 
-// Where room runs out or the text passes its line limit, a paragraph that
-// Alt-R reaches is not always in the state Ctrl-B leaves it in (a refused
-// wrap is not always tried again), so these outcomes are digests recorded
-// from the engine as it stood before the whole-text reformat kept its own
-// lookups. A changed digest is a changed outcome, to be understood before
-// anything is recorded anew.
+// Where room runs out or a line is broken past the line limit, the refusal
+// (SplitDone false) carries over into Alt-R's next paragraph, which is then
+// wrapped but not joined, while each Ctrl-B starts afresh; so these outcomes
+// are digests recorded from the engine as it stood before the whole-text
+// reformat kept its own lookups. A changed digest is a changed outcome, to
+// be understood before anything is recorded anew.
 const TextKind AtTheLimits[] = {
     {"MarginOne", 5, 500, 1, 5, 256, true, false, 0, ErrBufferFull, 0x72f6f75044550cb5},
     {"PastTheLineLimit", 6, 3000, 16, 5, 256, true, false, 40, ErrLineLimitExceeded,
