@@ -109,18 +109,23 @@ int32_t ScanForByte(const MemoState& s, int32_t count, uint8_t b, uint16_t start
 
 namespace {
 
-// Moves (at, pos), a line and its true start, line by line to `line`.
-void WalkToLine(const MemoState& s, int16_t& at, uint16_t& pos, int16_t line) {
-  while (at < line) {
-    const uint16_t end = NextLineEnd(s, pos);
+// Moves (at, pos), a line and its true start, line by line to `line`; the
+// walk keeps them in locals, as the text's bytes could alias them.
+inline void WalkToLine(const MemoState& s, int16_t& at, uint16_t& pos, int16_t line) {
+  int16_t n = at;
+  uint16_t p = pos;
+  while (n < line) {
+    const uint16_t end = NextLineEnd(s, p);
     if (end == s.EofPos) break;
-    pos = static_cast<uint16_t>(end + 2);
-    ++at;
+    p = static_cast<uint16_t>(end + 2);
+    ++n;
   }
-  while (at > line) {
-    pos = PreviousLineStart(s, pos);
-    --at;
+  while (n > line) {
+    p = PreviousLineStart(s, p);
+    --n;
   }
+  at = n;
+  pos = p;
 }
 
 // A stored line or a join changes the text from the cursor's line down, and
