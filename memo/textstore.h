@@ -48,7 +48,8 @@ int32_t ScanForByte(const MemoState& s, int32_t count, uint8_t b, uint16_t start
 // Line ends are complete CR LF pairs; a lone CR or LF belongs to its line.
 uint16_t LineStart(EditSession& e, int16_t line);
 // The same walked from `pos`, the true start of line `from`, leaving the
-// cache alone: for the window's top while the cache follows the cursor.
+// cache alone: the window's top moves so while drawing is held, and the
+// cache stays with the edits at the cursor.
 uint16_t LineStartFrom(const MemoState& s, int16_t from, uint16_t pos, int16_t line);
 uint16_t LineLength(EditSession& e, int16_t line);            // 0 past LineCount
 void GetLine(EditSession& e, int16_t line, LineString& out);  // first 255 bytes
