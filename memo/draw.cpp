@@ -86,7 +86,7 @@ void ScrollBy(EditSession& e, int16_t n) {
   MemoState& st = *e.State;
   const int16_t top = static_cast<int16_t>(st.TopLine + n);
   if (e.DrawHeld) {
-    st.TopPos = LineStart(e, top);
+    st.TopPos = LineStartFrom(st, st.TopLine, st.TopPos, top);
     st.TopLine = top;
     e.RedrawAll = true;
     return;

@@ -107,6 +107,39 @@ int32_t ScanForByte(const MemoState& s, int32_t count, uint8_t b, uint16_t start
                         : -static_cast<int32_t>(At(s, start) - static_cast<const uint8_t*>(hit));
 }
 
+namespace {
+
+// Moves (at, pos), a line and its true start, line by line to `line`; the
+// walk keeps them in locals, as the text's bytes could alias them.
+inline void WalkToLine(const MemoState& s, int16_t& at, uint16_t& pos, int16_t line) {
+  int16_t n = at;
+  uint16_t p = pos;
+  while (n < line) {
+    const uint16_t end = NextLineEnd(s, p);
+    if (end == s.EofPos) break;
+    p = static_cast<uint16_t>(end + 2);
+    ++n;
+  }
+  while (n > line) {
+    p = PreviousLineStart(s, p);
+    --n;
+  }
+  at = n;
+  pos = p;
+}
+
+// A stored line or a join changes the text from the cursor's line down, and
+// the window's top is never below it; the cache goes back to one of those
+// starts: the top, or in a whole-text reformat the cursor's line, next to
+// the lookups that follow.
+void ResetSeek(EditSession& e) {
+  MemoState& s = *e.State;
+  s.SeekLine = e.SeekAtCursor ? s.CurLine : s.TopLine;
+  s.SeekPos = e.SeekAtCursor ? s.CurPos : s.TopPos;
+}
+
+}  // namespace
+
 uint16_t LineStart(EditSession& e, int16_t line) {
   MemoState& s = *e.State;
   if (line > s.LineCount) line = s.LineCount;
@@ -115,17 +148,15 @@ uint16_t LineStart(EditSession& e, int16_t line) {
     s.SeekPos = 1;
     return 1;
   }
-  while (s.SeekLine < line) {
-    const uint16_t end = NextLineEnd(s, s.SeekPos);
-    if (end == s.EofPos) break;
-    s.SeekPos = static_cast<uint16_t>(end + 2);
-    ++s.SeekLine;
-  }
-  while (s.SeekLine > line) {
-    s.SeekPos = PreviousLineStart(s, s.SeekPos);
-    --s.SeekLine;
-  }
+  WalkToLine(s, s.SeekLine, s.SeekPos, line);
   return s.SeekPos;
+}
+
+uint16_t LineStartFrom(const MemoState& s, int16_t from, uint16_t pos, int16_t line) {
+  if (line > s.LineCount) line = s.LineCount;
+  if (line <= 1) return 1;
+  WalkToLine(s, from, pos, line);
+  return pos;
 }
 
 uint16_t LineLength(EditSession& e, int16_t line) {
@@ -197,8 +228,7 @@ void StoreLine(EditSession& e, bool trim) {
   if (oldLen < lineLen) {
     CopyLine(s, s.CurPos, static_cast<uint16_t>(NextLineEnd(s, s.CurPos) - s.CurPos), e.LineBuf);
   }
-  s.SeekLine = s.TopLine;
-  s.SeekPos = s.TopPos;
+  ResetSeek(e);
   e.SavedLine = e.LineBuf;
   MarkChanged(e);
 }
@@ -286,8 +316,7 @@ void JoinWithPrevious(EditSession& e, int16_t line) {
       BufAt(s, static_cast<uint16_t>(p - 2)) == LF) {
     ++s.LineCount;
   }
-  s.SeekLine = s.TopLine;
-  s.SeekPos = s.TopPos;
+  ResetSeek(e);
   MarkChanged(e);
 }
 

@@ -32,6 +32,7 @@ struct EditSession {
   bool SplitDone;        // the last split took effect
   bool RedrawAll;        // the whole window must be drawn at the next pass
   bool DrawHeld;         // a whole-text command draws the window once, at its end
+  bool SeekAtCursor;     // stores and joins leave the lookup cache on the cursor's line
   uint16_t ParkedBytes;  // text after the visible end, kept at the buffer's top
   int16_t ParkedLines;   // the line ends among those bytes
 };
@@ -46,6 +47,10 @@ int32_t ScanForByte(const MemoState& s, int32_t count, uint8_t b, uint16_t start
 // True start of a line, 1 <= line <= LineCount; moves the lookup cache.
 // Line ends are complete CR LF pairs; a lone CR or LF belongs to its line.
 uint16_t LineStart(EditSession& e, int16_t line);
+// The same walked from `pos`, the true start of line `from`, leaving the
+// cache alone: the window's top moves so while drawing is held, and the
+// cache stays with the edits at the cursor.
+uint16_t LineStartFrom(const MemoState& s, int16_t from, uint16_t pos, int16_t line);
 uint16_t LineLength(EditSession& e, int16_t line);            // 0 past LineCount
 void GetLine(EditSession& e, int16_t line, LineString& out);  // first 255 bytes
 

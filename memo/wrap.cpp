@@ -193,6 +193,7 @@ void ReformatParagraph(EditSession& e) {
 void ReformatAll(EditSession& e) {
   MemoState& st = *e.State;
   if (st.EofPos == 1) return;
+  const ScopedValue<bool> seekAtCursor(e.SeekAtCursor, true);
   e.DrawHeld = true;
   GoToTop(e);
   bool stuck = false;
