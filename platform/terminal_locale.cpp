@@ -33,7 +33,7 @@ const char* LocaleNameOf(const char* category) {
 // that is not there, and then the character set stays "C". Where all
 // categories name the same locale they stand or fall together (a locale
 // holds every category), so setting the two used ones gives the same
-// result; where they differ, every category is set as before.
+// result; where they differ, every category is set.
 void SetLocaleFromEnvironment() {
   const char* ctype = LocaleNameOf("LC_CTYPE");
   bool oneLocale = std::strcmp(LocaleNameOf("LC_MESSAGES"), ctype) == 0;
