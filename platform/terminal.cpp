@@ -2,8 +2,8 @@
 // sent, raw modes, the capabilities for the present step, and what is left
 // on the terminal at a stop, at exit and after a crash. Its other parts:
 // terminal_output.cpp (flushing the model), terminal_signals.cpp (catching
-// signals), terminal_suspend.cpp (acting on them) and terminal_input.cpp
-// (keys).
+// signals), terminal_suspend.cpp (acting on them), terminal_input.cpp
+// (keys) and terminal_locale.cpp (the locale).
 #include "platform/terminal.h"
 
 #include <fcntl.h>
@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -170,7 +169,7 @@ bool TerminalStart() {
     SetKeyBackend(&TerminalKeys);
     return true;
   }
-  setlocale(LC_ALL, "");
+  SetLocaleFromEnvironment();
   if (!CheckEnvironment()) return false;
   Term.OutFd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
   if (Term.OutFd < 0) {

@@ -35,3 +35,8 @@ void TerminalStop();
 // The present step's capabilities of the terminal description loaded last
 // (TerminfoLoad), padding taken out; for the benchmarks as for the terminal.
 PresentCaps TerminalCaps(bool utf8);
+
+// Sets the character set (LC_CTYPE) and the language of error messages
+// (LC_MESSAGES) from the environment exactly as setlocale(LC_ALL, "") sets
+// them, without loading the other categories where it need not.
+void SetLocaleFromEnvironment();
