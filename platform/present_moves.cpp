@@ -1,0 +1,378 @@
+// Moved rows: where whole rows the terminal shows come back in the frame at
+// other rows (lines inserted or deleted inside a window, the rows below
+// following), the terminal moves them instead of having them written again.
+//
+// Rows are matched the way screen libraries match lines. Each changed row
+// is hashed, as shown and as wanted; a content found once among the shown
+// rows and once among the wanted ones ties the two rows, and each tie grows
+// over the equal rows around it. Blank and repeated rows tie nothing by
+// themselves: they only travel inside a band. A run of tied rows at one
+// shift is a band, moved inside the region that holds both its places:
+//
+//   shown    frame      shown rows 2-4 move down one in the region of rows
+//   0 [a]    [a]        2-5; row 2 comes in blank, and the row diff writes
+//   1 [b]    [b']       it and row 1
+//   2 [c]    [new]
+//   3 [d] -> [c]
+//   4 [e]    [d]
+//   5 [f]    [e]
+//
+// A band moves only where that costs fewer bytes than it saves, and never
+// where its region meets another moved band's.
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "platform/present_parts.h"
+
+namespace PresentParts {
+
+namespace {
+
+constexpr int16_t NoTie = -1;
+
+// About what starting to write a row costs: a motion and a pen.
+constexpr int64_t RowStartCost = 8;
+
+constexpr int64_t Never = INT64_MAX / 4;
+
+struct RowKey {
+  uint64_t Hash;
+  int16_t Row;
+};
+
+uint64_t Mix(uint64_t h, uint64_t w) {
+  return (h ^ w) * 0x9E3779B97F4A7C15u;
+}
+
+// Four lanes, so that the multiplies overlap.
+uint64_t HashRow(const Cell* row, int cols) {
+  uint64_t h0 = 1, h1 = 2, h2 = 3, h3 = 4;
+  int c = 0;
+  for (; c + 16 <= cols; c += 16) {
+    uint64_t w[4];
+    std::memcpy(w, row + c, sizeof w);
+    h0 = Mix(h0, w[0]);
+    h1 = Mix(h1, w[1]);
+    h2 = Mix(h2, w[2]);
+    h3 = Mix(h3, w[3]);
+  }
+  for (; c < cols; c++) {
+    uint16_t x;
+    std::memcpy(&x, row + c, sizeof x);
+    h0 = Mix(h0, x);
+  }
+  return h0 ^ std::rotl(h1, 16) ^ std::rotl(h2, 32) ^ std::rotl(h3, 48);
+}
+
+bool Blank(const Cell* row, int cols) {
+  if (row[0].Ch != ' ') return false;
+  for (int c = 1; c < cols; c++) {
+    if (!SameCell(row[c], row[0])) return false;
+  }
+  return true;
+}
+
+bool SameRow(const PresentState& st, const PresentFrame& f, int row, int shownRow) {
+  return std::memcmp(f.Cells + row * st.Cols, st.Shown + shownRow * st.Cols,
+                     st.Cols * sizeof(Cell)) == 0;
+}
+
+bool ByHash(const RowKey& a, const RowKey& b) {
+  return a.Hash < b.Hash;
+}
+
+struct Ties {
+  int16_t From[PresentMaxSide];  // the shown row each row of the frame equals, or NoTie
+  bool Taken[PresentMaxSide];    // the shown row is tied
+};
+
+// Ties each changed row of the frame to the changed shown row of its
+// content where each is the only one of it on its side; gives whether it
+// tied any. Blank rows are left out.
+bool TieUnique(const PresentState& st, const PresentFrame& f, const int16_t* changes, Ties& t) {
+  RowKey want[PresentMaxSide], have[PresentMaxSide];
+  int nw = 0, nh = 0;
+  for (int r = 0; r < st.Rows; r++) {
+    t.From[r] = NoTie;
+    t.Taken[r] = false;
+    if (changes[r] == st.Cols) continue;
+    const Cell* w = f.Cells + r * st.Cols;
+    const Cell* h = st.Shown + r * st.Cols;
+    if (!Blank(w, st.Cols)) want[nw++] = RowKey{HashRow(w, st.Cols), static_cast<int16_t>(r)};
+    if (!st.RowStale[r] && !Blank(h, st.Cols)) {
+      have[nh++] = RowKey{HashRow(h, st.Cols), static_cast<int16_t>(r)};
+    }
+  }
+  if (nw == 0 || nh == 0) return false;
+  std::sort(want, want + nw, ByHash);
+  std::sort(have, have + nh, ByHash);
+  bool any = false;
+  for (int i = 0, j = 0; i < nw && j < nh;) {
+    const uint64_t h = want[i].Hash;
+    if (h < have[j].Hash) {
+      i++;
+    } else if (have[j].Hash < h) {
+      j++;
+    } else {
+      int ie = i + 1, je = j + 1;
+      while (ie < nw && want[ie].Hash == h) ie++;
+      while (je < nh && have[je].Hash == h) je++;
+      const int r = want[i].Row, s = have[j].Row;
+      if (ie == i + 1 && je == j + 1 && r != s && SameRow(st, f, r, s)) {
+        t.From[r] = static_cast<int16_t>(s);
+        t.Taken[s] = true;
+        any = true;
+      }
+      i = ie;
+      j = je;
+    }
+  }
+  return any;
+}
+
+// Row r of the frame takes shown row s where it is free and equal.
+void TryTie(const PresentState& st, const PresentFrame& f, Ties& t, int r, int s) {
+  if (r < 0 || s < 0 || r >= st.Rows || s >= st.Rows) return;
+  if (t.From[r] != NoTie || t.Taken[s] || st.RowStale[s] || !SameRow(st, f, r, s)) return;
+  t.From[r] = static_cast<int16_t>(s);
+  t.Taken[s] = true;
+}
+
+// Each tie takes the equal rows below it, then above it, at its shift.
+void Grow(const PresentState& st, const PresentFrame& f, Ties& t) {
+  for (int r = 0; r + 1 < st.Rows; r++) {
+    if (t.From[r] != NoTie) TryTie(st, f, t, r + 1, t.From[r] + 1);
+  }
+  for (int r = st.Rows - 1; r > 0; r--) {
+    if (t.From[r] != NoTie) TryTie(st, f, t, r - 1, t.From[r] - 1);
+  }
+}
+
+// A run of rows of the frame tied at one shift.
+struct Band {
+  int16_t From, To, Length;  // its first row as shown and in the frame, its rows
+  int16_t Top, Bottom;       // the region holding both places
+  int16_t Shift;             // > 0: up, as a scroll
+  int16_t Vacated;           // the first of the Shift rows it leaves, which come in blank
+  int64_t Gain;              // bytes saved less those the move takes
+};
+
+Band MakeBand(int from, int to, int length) {
+  Band b{};
+  b.From = static_cast<int16_t>(from);
+  b.To = static_cast<int16_t>(to);
+  b.Length = static_cast<int16_t>(length);
+  b.Shift = static_cast<int16_t>(from - to);
+  b.Top = static_cast<int16_t>(from < to ? from : to);
+  b.Bottom = static_cast<int16_t>((from > to ? from : to) + length - 1);
+  b.Vacated = static_cast<int16_t>(b.Shift > 0 ? b.Bottom - b.Shift + 1 : b.Top);
+  return b;
+}
+
+// About the bytes that turn have (nullptr: unknown) into want: the cells
+// that differ, the blanks ending the row in one erase.
+int64_t RowCost(const PresentState& st, const Cell* want, const Cell* have) {
+  const int cols = st.Cols;
+  int tail = cols;
+  const Cell last = want[cols - 1];
+  if (last.Ch == ' ' && Erasable(st, st.Pens[last.Attrib])) {
+    tail = cols - 1;
+    while (tail > 0 && SameCell(want[tail - 1], last)) tail--;
+  }
+  int64_t bytes = 0;
+  for (int c = 0; c < tail; c++) {
+    if (have == nullptr || !SameCell(want[c], have[c])) bytes += st.Glyphs[want[c].Ch].Len;
+  }
+  if (tail < cols && (have == nullptr || NextChange(want, have, tail, cols) < cols)) {
+    bytes += static_cast<int64_t>(st.El.Len);
+  }
+  return bytes == 0 ? 0 : bytes + RowStartCost;
+}
+
+int64_t Bytes(size_t n) {
+  return n > static_cast<size_t>(Never) ? Never : static_cast<int64_t>(n);
+}
+
+bool RegionIs(const PresentState& st, int top, int bottom) {
+  return st.RegionKnown && st.RegionTop == top && st.RegionBottom == bottom;
+}
+
+bool RegionHolds(const PresentState& st, int top, int bottom) {
+  return st.RegionKnown && st.RegionTop <= top && bottom <= st.RegionBottom;
+}
+
+// The way by a scrolling region over the band's two places.
+int64_t RegionCost(PresentState& st, const Band& b) {
+  const bool whole = b.Top == 0 && b.Bottom == st.Rows - 1;
+  if (st.Caps.Csr == nullptr && !whole) return Never;
+  const int64_t scroll = Bytes(ScrollBytes(st, b.Shift));
+  if (scroll == Never) return Never;
+  const int row = b.Shift > 0 ? b.Bottom : b.Top;
+  int64_t bytes = scroll;
+  if (st.Caps.Csr != nullptr && !RegionIs(st, b.Top, b.Bottom)) {
+    bytes += Bytes(Param(st, st.Forms.Csr, b.Top, b.Bottom).Len);
+    bytes += Bytes(Param(st, st.Forms.Cup, row, 0).Len);  // the region may home the cursor
+  } else if (!At(st, row, 0)) {
+    bytes += Bytes(Route(st, row, 0).Len);
+  }
+  if (RegionMustReset(st.Caps) && !whole) {
+    bytes += Bytes(Param(st, st.Forms.Csr, 0, st.Rows - 1).Len);
+  }
+  return bytes;
+}
+
+int64_t LineBytes(PresentState& st, bool insert, int n) {
+  int times = 0;
+  const Text t = insert ? Repeated(st, st.Caps.Il1, st.Forms.Il, n, times)
+                        : Repeated(st, st.Caps.Dl1, st.Forms.Dl, n, times);
+  return t.S == nullptr ? Never : Bytes(t.Len) * times;
+}
+
+// Where the lines are deleted and inserted: inside the region in use, or
+// the whole screen set again.
+struct LineSteps {
+  int First, Second;  // rows of the deletion (up) or insertion (down), then the other; -1: none
+  bool Reset;         // the whole screen is set as region first
+};
+
+LineSteps LinePlan(const PresentState& st, const Band& b) {
+  const bool reset = !RegionHolds(st, b.Top, b.Bottom);
+  const int regionBottom = reset ? st.Rows - 1 : st.RegionBottom;
+  const int shift = b.Shift > 0 ? b.Shift : -b.Shift;
+  const int other = b.Bottom < regionBottom ? b.Bottom - shift + 1 : -1;
+  // Up: delete at the top, insert back what the region's rows below lost.
+  // Down: delete below the band what the insertion at its top pushes out.
+  if (b.Shift > 0) return LineSteps{b.Top, other, reset};
+  return LineSteps{other, b.Top, reset};
+}
+
+// The way by deleting and inserting lines.
+int64_t LinesCost(PresentState& st, const Band& b) {
+  const LineSteps s = LinePlan(st, b);
+  if (s.Reset && st.Caps.Csr == nullptr) return Never;
+  const int shift = b.Shift > 0 ? b.Shift : -b.Shift;
+  int64_t bytes = 0;
+  if (s.Reset) bytes += Bytes(Param(st, st.Forms.Csr, 0, st.Rows - 1).Len);
+  bool first = true;
+  for (const int row : {s.First, s.Second}) {
+    if (row < 0) continue;
+    const bool insert = (row == b.Top) == (b.Shift < 0);
+    bytes += LineBytes(st, insert, shift);
+    if (first && !s.Reset) {
+      bytes += At(st, row, 0) ? 0 : Bytes(Route(st, row, 0).Len);
+    } else {
+      bytes += Bytes(Param(st, st.Forms.Cup, row, 0).Len);
+    }
+    first = false;
+  }
+  return bytes > Never ? Never : bytes;
+}
+
+// What the move saves: the band's rows need no writing, the rows it leaves
+// are written over blanks instead of what they showed.
+int64_t Saving(PresentState& st, const PresentFrame& f, const Band& b) {
+  const int cols = st.Cols;
+  int64_t saved = 0;
+  for (int r = b.To; r < b.To + b.Length; r++) {
+    const Cell* have = st.RowStale[r] ? nullptr : st.Shown + r * cols;
+    saved += RowCost(st, f.Cells + r * cols, have);
+  }
+  const int shift = b.Shift > 0 ? b.Shift : -b.Shift;
+  const Cell fill{' ', f.Cells[b.Vacated * cols].Attrib};
+  const bool known = Erasable(st, st.Pens[fill.Attrib]);
+  Cell blank[PresentMaxSide];
+  for (int c = 0; c < cols; c++) blank[c] = fill;
+  for (int r = b.Vacated; r < b.Vacated + shift; r++) {
+    const Cell* want = f.Cells + r * cols;
+    const Cell* have = st.RowStale[r] ? nullptr : st.Shown + r * cols;
+    saved += RowCost(st, want, have) - RowCost(st, want, known ? blank : nullptr);
+  }
+  if (known && !PenInUse(st, fill.Attrib)) saved -= RowStartCost;
+  return saved;
+}
+
+void LineStep(PresentState& st, PresentOut& out, int row, bool insert, int n) {
+  MoveTo(st, out, row, 0);
+  int times = 0;
+  const Text t = insert ? Repeated(st, st.Caps.Il1, st.Forms.Il, n, times)
+                        : Repeated(st, st.Caps.Dl1, st.Forms.Dl, n, times);
+  for (int i = 0; i < times; i++) Append(out, t);
+}
+
+void MoveByLines(PresentState& st, const PresentFrame& f, PresentOut& out, const Band& b) {
+  const LineSteps s = LinePlan(st, b);
+  if (s.Reset) SetRegion(st, out, 0, st.Rows - 1);
+  const int shift = b.Shift > 0 ? b.Shift : -b.Shift;
+  Cell fill;
+  const bool known = FillPen(st, f, out, b.Vacated, fill);
+  for (const int row : {s.First, s.Second}) {
+    if (row >= 0) LineStep(st, out, row, (row == b.Top) == (b.Shift < 0), shift);
+  }
+  ShiftShown(st, b.Top, b.Bottom, b.Shift, fill, known);
+}
+
+void Move(PresentState& st, const PresentFrame& f, PresentOut& out, const Band& b) {
+  if (LinesCost(st, b) < RegionCost(st, b)) {
+    MoveByLines(st, f, out, b);
+    return;
+  }
+  if (st.Caps.Csr != nullptr) SetRegion(st, out, b.Top, b.Bottom);
+  ScrollRows(st, f, out, b.Top, b.Bottom, b.Shift);
+}
+
+// The bands of the ties that gain, their regions apart, in order of rows;
+// gives how many.
+int Profitable(PresentState& st, const PresentFrame& f, const Ties& t, Band* bands) {
+  int n = 0;
+  for (int r = 0; r < st.Rows; r++) {
+    if (t.From[r] == NoTie) continue;
+    const int start = r;
+    while (r + 1 < st.Rows && t.From[r + 1] == t.From[r] + 1) r++;
+    Band b = MakeBand(t.From[start], start, r - start + 1);
+    const int64_t cost = std::min(RegionCost(st, b), LinesCost(st, b));
+    b.Gain = cost == Never ? 0 : Saving(st, f, b) - cost;
+    if (b.Gain > 0) bands[n++] = b;
+  }
+  // The most gainful first; a band whose region meets a kept one goes.
+  std::sort(bands, bands + n, [](const Band& a, const Band& b) { return a.Gain > b.Gain; });
+  int kept = 0;
+  for (int i = 0; i < n; i++) {
+    bool apart = true;
+    for (int k = 0; k < kept && apart; k++) {
+      apart = bands[i].Bottom < bands[k].Top || bands[k].Bottom < bands[i].Top;
+    }
+    if (apart) bands[kept++] = bands[i];
+  }
+  std::sort(bands, bands + kept, [](const Band& a, const Band& b) { return a.Top < b.Top; });
+  return kept;
+}
+
+bool CanMove(const PresentCaps& c) {
+  const bool region = c.Ind != nullptr || c.Ri != nullptr;  // a band or the whole screen
+  const bool lines = (c.Il1 != nullptr || c.Il != nullptr) && (c.Dl1 != nullptr || c.Dl != nullptr);
+  return region || lines;
+}
+
+}  // namespace
+
+void MoveRows(PresentState& st, const PresentFrame& f, PresentOut& out, int16_t* changes) {
+  if (!CanMove(st.Caps)) return;
+  // Nothing moved unless two rows changed: the one a row left, the one it went to.
+  int changed = 0;
+  for (int r = 0; r < st.Rows && changed < 2; r++) changed += changes[r] != st.Cols;
+  if (changed < 2) return;
+  Ties t;
+  if (!TieUnique(st, f, changes, t)) return;
+  Grow(st, f, t);
+  Band bands[PresentMaxSide];
+  const int n = Profitable(st, f, t, bands);
+  for (int i = 0; i < n; i++) {
+    Move(st, f, out, bands[i]);
+    for (int r = bands[i].Top; r <= bands[i].Bottom; r++) {
+      changes[r] = static_cast<int16_t>(FirstChange(st, f, r));
+    }
+  }
+}
+
+}  // namespace PresentParts
