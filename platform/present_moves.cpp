@@ -309,7 +309,7 @@ void MoveByLines(PresentState& st, const PresentFrame& f, PresentOut& out, const
   for (const int row : {s.First, s.Second}) {
     if (row >= 0) LineStep(st, out, row, (row == b.Top) == (b.Shift < 0), shift);
   }
-  ShiftShown(st, b.Top, b.Bottom, b.Shift, fill, known);
+  ShiftShown(st, f, b.Top, b.Bottom, b.Shift, fill, known);
 }
 
 void Move(PresentState& st, const PresentFrame& f, PresentOut& out, const Band& b) {

@@ -164,8 +164,10 @@ void ScrollRows(PresentState& st, const PresentFrame& f, PresentOut& out, int to
 bool FillPen(PresentState& st, const PresentFrame& f, PresentOut& out, int row, Cell& fill);
 
 // Moves the shown cells of rows top..bottom by n (> 0 up) as the terminal
-// did; the rows brought in show fill, or are unknown when not known.
-void ShiftShown(PresentState& st, int top, int bottom, int n, Cell fill, bool known);
+// did; the rows brought in show fill, or are unknown when not known. A
+// cell the frame must have written again differs from f's.
+void ShiftShown(PresentState& st, const PresentFrame& f, int top, int bottom, int n, Cell fill,
+                bool known);
 
 // Whether a band left set must be reset before the cells are written.
 bool RegionMustReset(const PresentCaps& c);

@@ -44,7 +44,8 @@ bool FillPen(PresentState& st, const PresentFrame& f, PresentOut& out, int row, 
 //                      [b]  ->  [d]
 //                      [c]      [blank]
 //                bottom[d]      [blank]
-void ShiftShown(PresentState& st, int top, int bottom, int n, Cell fill, bool known) {
+void ShiftShown(PresentState& st, const PresentFrame& f, int top, int bottom, int n, Cell fill,
+                bool known) {
   const int cols = st.Cols, height = bottom - top + 1, shift = n > 0 ? n : -n;
   const int firstNew = n > 0 ? bottom - shift + 1 : top;
   Cell* base = st.Shown + top * cols;
@@ -60,6 +61,12 @@ void ShiftShown(PresentState& st, int top, int bottom, int n, Cell fill, bool kn
     for (int col = 0; col < cols; col++) st.Shown[r * cols + col] = fill;
     st.RowStale[r] = !known;
   }
+  // The last cell of a terminal that wraps at once may never have been
+  // written: where the screen's last row moves up, that cell is written.
+  if (n > 0 && bottom == st.Rows - 1 && st.Caps.AutoMargin && !st.Caps.EatNewline) {
+    const int at = (bottom - shift) * cols + cols - 1;
+    st.Shown[at] = Cell{static_cast<uint8_t>(f.Cells[at].Ch ^ 1), f.Cells[at].Attrib};
+  }
 }
 
 void ScrollRows(PresentState& st, const PresentFrame& f, PresentOut& out, int top, int bottom,
@@ -71,7 +78,7 @@ void ScrollRows(PresentState& st, const PresentFrame& f, PresentOut& out, int to
   int times = 0;
   const Text t = ScrollText(st, n, times);
   for (int i = 0; i < times; i++) Append(out, t);
-  ShiftShown(st, top, bottom, n, fill, known);
+  ShiftShown(st, f, top, bottom, n, fill, known);
 }
 
 // The band stays set after a scroll, so the next scroll of the same band
