@@ -52,14 +52,13 @@ size_t StartCost(PresentState& st, const PresentFrame& f, int row, int col) {
 // The row to write first: the one cheapest to start on. The cursor's row
 // otherwise comes last, so that the writes end near the cursor: taking it
 // first costs a move back to the cursor at the end. -1 when none changed.
-// changes holds each row's first change.
+// changes holds each row's first change, changed the n rows that have one.
 int FirstRow(PresentState& st, const PresentFrame& f, int cursorRow, int cursorCol,
-             const int16_t* changes) {
+             const int16_t* changes, const int16_t* changed, int n) {
   int best = -1;
   size_t bestCost = 0;
-  for (int r = 0; r < st.Rows; r++) {
-    const int c = changes[r];
-    if (c == st.Cols) continue;
+  for (int i = 0; i < n; i++) {
+    const int r = changed[i], c = changes[r];
     size_t cost = StartCost(st, f, r, c);
     if (r == cursorRow) cost += Param(st, st.Forms.Cup, cursorRow, cursorCol).Len;
     if (best < 0 || cost < bestCost) {
@@ -272,15 +271,19 @@ void Present(PresentState& st, const PresentFrame& f, PresentOut& out) {
   }
   ApplyScrolls(st, f, out);
   ClearIfUnknown(st, f, out);
-  int16_t changes[PresentMaxSide];
-  for (int r = 0; r < st.Rows; r++) changes[r] = static_cast<int16_t>(FirstChange(st, f, r));
-  MoveRows(st, f, out, changes);
+  int16_t changes[PresentMaxSide], changed[PresentMaxSide];
+  int n = 0;
+  for (int r = 0; r < st.Rows; r++) {
+    changes[r] = static_cast<int16_t>(FirstChange(st, f, r));
+    if (changes[r] != st.Cols) changed[n++] = static_cast<int16_t>(r);
+  }
+  n = MoveRows(st, f, out, changes, changed, n);
   ResetRegionIfWrapping(st, out);
   const int cursorRow = (f.CursorRow < 1 ? 1 : f.CursorRow > f.Rows ? f.Rows : f.CursorRow) - 1;
   const int cursorCol = (f.CursorCol < 1 ? 1 : f.CursorCol > f.Cols ? f.Cols : f.CursorCol) - 1;
   // The cheapest row to start on first, the others in order, the cursor's
   // last. A hidden cursor is placed too: it shows there when shown.
-  const int first = FirstRow(st, f, cursorRow, cursorCol, changes);
+  const int first = FirstRow(st, f, cursorRow, cursorCol, changes, changed, n);
   if (!PresentAroundCursor(st, f, out, changes, cursorRow, cursorCol)) {
     if (first >= 0) PresentRow(st, f, out, first, changes[first]);
     for (int r = 0; r < st.Rows; r++) {

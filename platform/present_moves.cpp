@@ -62,7 +62,10 @@ uint64_t HashRow(const Cell* row, int cols) {
     std::memcpy(&x, row + c, sizeof x);
     h0 = Mix(h0, x);
   }
-  return h0 ^ std::rotl(h1, 16) ^ std::rotl(h2, 32) ^ std::rotl(h3, 48);
+  // Every bit of the result from every cell: the high bits pick the sets' bits.
+  uint64_t h = h0 ^ std::rotl(h1, 16) ^ std::rotl(h2, 32) ^ std::rotl(h3, 48);
+  h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDu;
+  return (h ^ (h >> 33)) * 0xC4CEB9FE1A85EC53u;
 }
 
 bool Blank(const Cell* row, int cols) {
@@ -78,35 +81,56 @@ bool SameRow(const PresentState& st, const PresentFrame& f, int row, int shownRo
                      st.Cols * sizeof(Cell)) == 0;
 }
 
-bool ByHash(const RowKey& a, const RowKey& b) {
-  return a.Hash < b.Hash;
-}
-
 struct Ties {
   int16_t From[PresentMaxSide];  // the shown row each row of the frame equals, or NoTie
   bool Taken[PresentMaxSide];    // the shown row is tied
 };
 
-// Ties each changed row of the frame to the changed shown row of its
-// content where each is the only one of it on its side; gives whether it
-// tied any. Blank rows are left out.
-bool TieUnique(const PresentState& st, const PresentFrame& f, const int16_t* changes, Ties& t) {
+// The hashes of one side's rows as bits: a row whose hash the other side
+// lacks has no equal there, and most rows are told apart by that alone.
+struct HashSet {
+  static constexpr size_t Words = 16;
+  uint64_t Bits[Words];
+  static size_t Word(uint64_t h) { return (h >> 54) % Words; }
+  static uint64_t Bit(uint64_t h) { return uint64_t{1} << (h >> 58); }
+  void Add(uint64_t h) { Bits[Word(h)] |= Bit(h); }
+  bool Has(uint64_t h) const { return (Bits[Word(h)] & Bit(h)) != 0; }
+};
+
+// Ties each changed row of the frame (the n rows of changed) to the changed
+// shown row of its content where each is the only one of it on its side;
+// gives whether it tied any. Blank rows are left out.
+bool TieUnique(const PresentState& st, const PresentFrame& f, const int16_t* changed, int n,
+               Ties& t) {
+  uint64_t wantHash[PresentMaxSide], haveHash[PresentMaxSide];
+  HashSet wantSet{}, haveSet{};
+  for (int i = 0; i < n; i++) {
+    const int r = changed[i];
+    wantHash[i] = HashRow(f.Cells + r * st.Cols, st.Cols);
+    wantSet.Add(wantHash[i]);
+    if (st.RowStale[r]) continue;
+    haveHash[i] = HashRow(st.Shown + r * st.Cols, st.Cols);
+    haveSet.Add(haveHash[i]);
+  }
   RowKey want[PresentMaxSide], have[PresentMaxSide];
   int nw = 0, nh = 0;
-  for (int r = 0; r < st.Rows; r++) {
-    t.From[r] = NoTie;
-    t.Taken[r] = false;
-    if (changes[r] == st.Cols) continue;
-    const Cell* w = f.Cells + r * st.Cols;
-    const Cell* h = st.Shown + r * st.Cols;
-    if (!Blank(w, st.Cols)) want[nw++] = RowKey{HashRow(w, st.Cols), static_cast<int16_t>(r)};
-    if (!st.RowStale[r] && !Blank(h, st.Cols)) {
-      have[nh++] = RowKey{HashRow(h, st.Cols), static_cast<int16_t>(r)};
+  for (int i = 0; i < n; i++) {
+    const int r = changed[i];
+    if (haveSet.Has(wantHash[i]) && !Blank(f.Cells + r * st.Cols, st.Cols)) {
+      want[nw++] = RowKey{wantHash[i], static_cast<int16_t>(r)};
+    }
+    if (!st.RowStale[r] && wantSet.Has(haveHash[i]) && !Blank(st.Shown + r * st.Cols, st.Cols)) {
+      have[nh++] = RowKey{haveHash[i], static_cast<int16_t>(r)};
     }
   }
   if (nw == 0 || nh == 0) return false;
-  std::sort(want, want + nw, ByHash);
-  std::sort(have, have + nh, ByHash);
+  for (int r = 0; r < st.Rows; r++) {
+    t.From[r] = NoTie;
+    t.Taken[r] = false;
+  }
+  const auto byHash = [](const RowKey& a, const RowKey& b) { return a.Hash < b.Hash; };
+  std::sort(want, want + nw, byHash);
+  std::sort(have, have + nh, byHash);
   bool any = false;
   for (int i = 0, j = 0; i < nw && j < nh;) {
     const uint64_t h = want[i].Hash;
@@ -348,6 +372,21 @@ int Profitable(PresentState& st, const PresentFrame& f, const Ties& t, Band* ban
   return kept;
 }
 
+// Whether a changed row of the frame equals another changed row as shown:
+// for few rows, shorter than sampling them.
+bool AnyEqual(const PresentState& st, const PresentFrame& f, const int16_t* changed, int n) {
+  for (int i = 0; i < n; i++) {
+    for (int j = 0; j < n; j++) {
+      const int r = changed[i], s = changed[j];
+      if (i == j || st.RowStale[s] || !SameCell(f.Cells[r * st.Cols], st.Shown[s * st.Cols])) {
+        continue;
+      }
+      if (SameRow(st, f, r, s)) return true;
+    }
+  }
+  return false;
+}
+
 bool CanMove(const PresentCaps& c) {
   const bool region = c.Ind != nullptr || c.Ri != nullptr;  // a band or the whole screen
   const bool lines = (c.Il1 != nullptr || c.Il != nullptr) && (c.Dl1 != nullptr || c.Dl != nullptr);
@@ -356,23 +395,27 @@ bool CanMove(const PresentCaps& c) {
 
 }  // namespace
 
-void MoveRows(PresentState& st, const PresentFrame& f, PresentOut& out, int16_t* changes) {
-  if (!CanMove(st.Caps)) return;
+int MoveRows(PresentState& st, const PresentFrame& f, PresentOut& out, int16_t* changes,
+             int16_t* changed, int n) {
   // Nothing moved unless two rows changed: the one a row left, the one it went to.
-  int changed = 0;
-  for (int r = 0; r < st.Rows && changed < 2; r++) changed += changes[r] != st.Cols;
-  if (changed < 2) return;
+  if (!CanMove(st.Caps) || n < 2 || (n <= 3 && !AnyEqual(st, f, changed, n))) return n;
   Ties t;
-  if (!TieUnique(st, f, changes, t)) return;
+  if (!TieUnique(st, f, changed, n, t)) return n;
   Grow(st, f, t);
   Band bands[PresentMaxSide];
-  const int n = Profitable(st, f, t, bands);
-  for (int i = 0; i < n; i++) {
+  const int kept = Profitable(st, f, t, bands);
+  for (int i = 0; i < kept; i++) {
     Move(st, f, out, bands[i]);
     for (int r = bands[i].Top; r <= bands[i].Bottom; r++) {
       changes[r] = static_cast<int16_t>(FirstChange(st, f, r));
     }
   }
+  if (kept == 0) return n;
+  n = 0;
+  for (int r = 0; r < st.Rows; r++) {
+    if (changes[r] != st.Cols) changed[n++] = static_cast<int16_t>(r);
+  }
+  return n;
 }
 
 }  // namespace PresentParts

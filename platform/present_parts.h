@@ -176,9 +176,11 @@ void ResetRegionIfWrapping(PresentState& st, PresentOut& out);
 // ---- Moved rows (present_moves.cpp).
 
 // Where rows the terminal shows come back in the frame at other rows, moves
-// them on the terminal when that costs fewer bytes than writing them, and
-// gives the rows affected their first change (as FirstChange) in changes,
-// which holds every row's on entry.
-void MoveRows(PresentState& st, const PresentFrame& f, PresentOut& out, int16_t* changes);
+// them on the terminal when that costs fewer bytes than writing them.
+// changes holds each row's first change (as FirstChange), changed the n
+// rows that have one, in order; both are brought up to date, and the new
+// count returned.
+int MoveRows(PresentState& st, const PresentFrame& f, PresentOut& out, int16_t* changes,
+             int16_t* changed, int n);
 
 }  // namespace PresentParts
