@@ -122,7 +122,7 @@ void ClearIfUnknown(PresentState& st, const PresentFrame& f, PresentOut& out) {
   PresentAppend(out, st.Caps.Clear);
   const int n = st.Rows * st.Cols;
   for (int i = 0; i < n; i++) st.Shown[i] = Cell{' ', static_cast<Attr>(a)};
-  for (int r = 0; r < st.Rows; r++) st.RowStale[r] = false;
+  for (int r = 0; r < st.Rows; r++) st.RowStale[r] = false, st.RowHashKnown[r] = false;
   st.CursorKnown = true;
   st.CurRow = st.CurCol = 0;
 }
@@ -244,6 +244,7 @@ void PresentSetup(PresentState& st, const PresentCaps& caps) {
 
 void PresentInvalidate(PresentState& st) {
   for (bool& r : st.RowStale) r = true;
+  for (bool& r : st.RowHashKnown) r = false;
   st.RegionKnown = false;
   st.PenKnown = false;
   st.Current = Pen{-1, -1, 0};

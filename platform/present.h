@@ -124,6 +124,8 @@ struct PresentState {
   uint8_t Rows, Cols;
   Cell Shown[PresentMaxSide * PresentMaxSide];  // Cols per row
   bool RowStale[PresentMaxSide];                // what the row shows is unknown
+  uint64_t RowHash[PresentMaxSide];             // of what the row shows, where
+  bool RowHashKnown[PresentMaxSide];            // known (present_moves.cpp)
   bool PenKnown;
   Pen Current;
   uint32_t CurrentCode;  // the PenCodes entry of Current

@@ -97,19 +97,18 @@ struct HashSet {
   bool Has(uint64_t h) const { return (Bits[Word(h)] & Bit(h)) != 0; }
 };
 
-// Ties each changed row of the frame (the n rows of changed) to the changed
-// shown row of its content where each is the only one of it on its side;
-// gives whether it tied any. Blank rows are left out.
+// Ties each changed row of the frame (the n rows of changed, of hashes
+// wantHash) to the changed shown row of its content where each is the only
+// one of it on its side; gives whether it tied any. Blank rows are left out.
 bool TieUnique(const PresentState& st, const PresentFrame& f, const int16_t* changed, int n,
-               Ties& t) {
-  uint64_t wantHash[PresentMaxSide], haveHash[PresentMaxSide];
+               const uint64_t* wantHash, Ties& t) {
+  uint64_t haveHash[PresentMaxSide];
   HashSet wantSet{}, haveSet{};
   for (int i = 0; i < n; i++) {
     const int r = changed[i];
-    wantHash[i] = HashRow(f.Cells + r * st.Cols, st.Cols);
     wantSet.Add(wantHash[i]);
     if (st.RowStale[r]) continue;
-    haveHash[i] = HashRow(st.Shown + r * st.Cols, st.Cols);
+    haveHash[i] = st.RowHashKnown[r] ? st.RowHash[r] : HashRow(st.Shown + r * st.Cols, st.Cols);
     haveSet.Add(haveHash[i]);
   }
   RowKey want[PresentMaxSide], have[PresentMaxSide];
@@ -393,29 +392,56 @@ bool CanMove(const PresentCaps& c) {
   return region || lines;
 }
 
-}  // namespace
+// Once the frame is written every row shows the frame's: the hashes made of
+// the changed rows serve as the shown rows' in the next frame. Where none
+// were made, those rows' are unknown.
+void KeepHashes(PresentState& st, const int16_t* changed, int n, const uint64_t* hashes) {
+  for (int i = 0; i < n; i++) {
+    st.RowHashKnown[changed[i]] = hashes != nullptr;
+    if (hashes != nullptr) st.RowHash[changed[i]] = hashes[i];
+  }
+}
 
-int MoveRows(PresentState& st, const PresentFrame& f, PresentOut& out, int16_t* changes,
-             int16_t* changed, int n) {
-  // Nothing moved unless two rows changed: the one a row left, the one it went to.
-  if (!CanMove(st.Caps) || n < 2 || (n <= 3 && !AnyEqual(st, f, changed, n))) return n;
+// The search and the moves, apart from the checks that turn most frames
+// away: its arrays would make every frame's stack frame large.
+[[gnu::noinline]] int Search(PresentState& st, const PresentFrame& f, PresentOut& out,
+                             int16_t* changes, int16_t* changed, int n) {
+  uint64_t hashes[PresentMaxSide];
+  for (int i = 0; i < n; i++) hashes[i] = HashRow(f.Cells + changed[i] * st.Cols, st.Cols);
   Ties t;
-  if (!TieUnique(st, f, changed, n, t)) return n;
-  Grow(st, f, t);
+  const bool tied = TieUnique(st, f, changed, n, hashes, t);
+  int kept = 0;
   Band bands[PresentMaxSide];
-  const int kept = Profitable(st, f, t, bands);
+  if (tied) {
+    Grow(st, f, t);
+    kept = Profitable(st, f, t, bands);
+  }
   for (int i = 0; i < kept; i++) {
     Move(st, f, out, bands[i]);
     for (int r = bands[i].Top; r <= bands[i].Bottom; r++) {
       changes[r] = static_cast<int16_t>(FirstChange(st, f, r));
     }
   }
+  KeepHashes(st, changed, n, hashes);
   if (kept == 0) return n;
   n = 0;
   for (int r = 0; r < st.Rows; r++) {
     if (changes[r] != st.Cols) changed[n++] = static_cast<int16_t>(r);
   }
   return n;
+}
+
+}  // namespace
+
+int MoveRows(PresentState& st, const PresentFrame& f, PresentOut& out, int16_t* changes,
+             int16_t* changed, int n) {
+  if (!CanMove(st.Caps)) return n;
+  // Nothing moved unless two rows changed: the one a row left, the one it went to.
+  if (n < 2 || (n <= 3 && !AnyEqual(st, f, changed, n))) {
+    KeepHashes(st, changed, n, nullptr);
+    return n;
+  }
+  return Search(st, f, out, changes, changed, n);
 }
 
 }  // namespace PresentParts

@@ -53,19 +53,27 @@ void ShiftShown(PresentState& st, const PresentFrame& f, int top, int bottom, in
   if (n > 0) {
     std::memmove(base, base + shift * cols, moved * sizeof(Cell));
     std::memmove(st.RowStale + top, st.RowStale + top + shift, static_cast<size_t>(height - shift));
+    std::memmove(st.RowHash + top, st.RowHash + top + shift, (height - shift) * sizeof(uint64_t));
+    std::memmove(st.RowHashKnown + top, st.RowHashKnown + top + shift,
+                 static_cast<size_t>(height - shift));
   } else {
     std::memmove(base + shift * cols, base, moved * sizeof(Cell));
     std::memmove(st.RowStale + top + shift, st.RowStale + top, static_cast<size_t>(height - shift));
+    std::memmove(st.RowHash + top + shift, st.RowHash + top, (height - shift) * sizeof(uint64_t));
+    std::memmove(st.RowHashKnown + top + shift, st.RowHashKnown + top,
+                 static_cast<size_t>(height - shift));
   }
   for (int r = firstNew; r < firstNew + shift; r++) {
     for (int col = 0; col < cols; col++) st.Shown[r * cols + col] = fill;
     st.RowStale[r] = !known;
+    st.RowHashKnown[r] = false;
   }
   // The last cell of a terminal that wraps at once may never have been
   // written: where the screen's last row moves up, that cell is written.
   if (n > 0 && bottom == st.Rows - 1 && st.Caps.AutoMargin && !st.Caps.EatNewline) {
     const int at = (bottom - shift) * cols + cols - 1;
     st.Shown[at] = Cell{static_cast<uint8_t>(f.Cells[at].Ch ^ 1), f.Cells[at].Attrib};
+    st.RowHashKnown[bottom - shift] = false;
   }
 }
 
