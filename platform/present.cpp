@@ -4,8 +4,8 @@
 // cursor) and keeps what the terminal shows from one frame to the next; the
 // parts live beside it: present_param.cpp (parametrised strings),
 // present_map.cpp (glyphs and pens), present_pen.cpp (changes of pen),
-// present_motion.cpp (cursor motion), present_row.cpp (the row diff) and
-// present_scroll.cpp (scrolling).
+// present_motion.cpp (cursor motion), present_row.cpp (the row diff),
+// present_scroll.cpp (scrolling) and present_moves.cpp (rows that moved).
 #include "platform/present.h"
 
 #include <cstring>
@@ -40,16 +40,6 @@ size_t Least(size_t a, size_t b) {
 
 // ---- The order of the rows.
 
-// The first column of the row that differs from what is shown; cols when
-// none does.
-int FirstChange(const PresentState& st, const PresentFrame& f, int row) {
-  if (st.RowStale[row]) return 0;
-  const Cell* want = f.Cells + row * st.Cols;
-  const Cell* have = st.Shown + row * st.Cols;
-  if (std::memcmp(want, have, st.Cols * sizeof(Cell)) == 0) return st.Cols;
-  return NextChange(want, have, 0, st.Cols);
-}
-
 // About what starting to write at (row, col) costs: the motion there and a
 // change of attributes (typically ESC [ n n ; n n m).
 constexpr size_t PenChangeCost = 8;
@@ -62,15 +52,13 @@ size_t StartCost(PresentState& st, const PresentFrame& f, int row, int col) {
 // The row to write first: the one cheapest to start on. The cursor's row
 // otherwise comes last, so that the writes end near the cursor: taking it
 // first costs a move back to the cursor at the end. -1 when none changed.
-// Each row's first change goes to changes.
+// changes holds each row's first change, changed the n rows that have one.
 int FirstRow(PresentState& st, const PresentFrame& f, int cursorRow, int cursorCol,
-             int16_t* changes) {
+             const int16_t* changes, const int16_t* changed, int n) {
   int best = -1;
   size_t bestCost = 0;
-  for (int r = 0; r < st.Rows; r++) {
-    const int c = FirstChange(st, f, r);
-    changes[r] = static_cast<int16_t>(c);
-    if (c == st.Cols) continue;
+  for (int i = 0; i < n; i++) {
+    const int r = changed[i], c = changes[r];
     size_t cost = StartCost(st, f, r, c);
     if (r == cursorRow) cost += Param(st, st.Forms.Cup, cursorRow, cursorCol).Len;
     if (best < 0 || cost < bestCost) {
@@ -134,7 +122,7 @@ void ClearIfUnknown(PresentState& st, const PresentFrame& f, PresentOut& out) {
   PresentAppend(out, st.Caps.Clear);
   const int n = st.Rows * st.Cols;
   for (int i = 0; i < n; i++) st.Shown[i] = Cell{' ', static_cast<Attr>(a)};
-  for (int r = 0; r < st.Rows; r++) st.RowStale[r] = false;
+  for (int r = 0; r < st.Rows; r++) st.RowStale[r] = false, st.RowHashKnown[r] = false;
   st.CursorKnown = true;
   st.CurRow = st.CurCol = 0;
 }
@@ -238,7 +226,8 @@ void PresentSetup(PresentState& st, const PresentCaps& caps) {
   st.Forms = ParamForms{
       PresentParamForm(caps.Cup), PresentParamForm(caps.Hpa),   PresentParamForm(caps.Cuf),
       PresentParamForm(caps.Csr), PresentParamForm(caps.Indn),  PresentParamForm(caps.Rin),
-      PresentParamForm(caps.Ss),  PresentParamForm(caps.Setaf), PresentParamForm(caps.Setab)};
+      PresentParamForm(caps.Ss),  PresentParamForm(caps.Setaf), PresentParamForm(caps.Setab),
+      PresentParamForm(caps.Il),  PresentParamForm(caps.Dl)};
   st.Cuf1 = Fixed(caps.Cuf1);
   st.Cub1 = Fixed(caps.Cub1);
   st.Cud1 = Fixed(caps.Cud1);
@@ -255,6 +244,7 @@ void PresentSetup(PresentState& st, const PresentCaps& caps) {
 
 void PresentInvalidate(PresentState& st) {
   for (bool& r : st.RowStale) r = true;
+  for (bool& r : st.RowHashKnown) r = false;
   st.RegionKnown = false;
   st.PenKnown = false;
   st.Current = Pen{-1, -1, 0};
@@ -282,12 +272,19 @@ void Present(PresentState& st, const PresentFrame& f, PresentOut& out) {
   }
   ApplyScrolls(st, f, out);
   ClearIfUnknown(st, f, out);
+  int16_t changes[PresentMaxSide], changed[PresentMaxSide];
+  int n = 0;
+  for (int r = 0; r < st.Rows; r++) {
+    changes[r] = static_cast<int16_t>(FirstChange(st, f, r));
+    if (changes[r] != st.Cols) changed[n++] = static_cast<int16_t>(r);
+  }
+  n = MoveRows(st, f, out, changes, changed, n);
+  ResetRegionIfWrapping(st, out);
   const int cursorRow = (f.CursorRow < 1 ? 1 : f.CursorRow > f.Rows ? f.Rows : f.CursorRow) - 1;
   const int cursorCol = (f.CursorCol < 1 ? 1 : f.CursorCol > f.Cols ? f.Cols : f.CursorCol) - 1;
   // The cheapest row to start on first, the others in order, the cursor's
   // last. A hidden cursor is placed too: it shows there when shown.
-  int16_t changes[PresentMaxSide];
-  const int first = FirstRow(st, f, cursorRow, cursorCol, changes);
+  const int first = FirstRow(st, f, cursorRow, cursorCol, changes, changed, n);
   if (!PresentAroundCursor(st, f, out, changes, cursorRow, cursorCol)) {
     if (first >= 0) PresentRow(st, f, out, first, changes[first]);
     for (int r = 0; r < st.Rows; r++) {

@@ -23,6 +23,10 @@ struct PresentCaps {
   const char* Indn;
   const char* Ri;  // scroll down one at the region's top, and n
   const char* Rin;
+  const char* Il1;  // insert a blank line at the cursor's, and n; inside the region
+  const char* Il;
+  const char* Dl1;  // delete the cursor's line, and n; the region's rows below move up
+  const char* Dl;
   const char* El;     // erase to the end of the line
   const char* Clear;  // clear the screen, cursor home
   const char* Sgr0;   // normal attributes
@@ -89,7 +93,7 @@ struct ParamForm {
 
 // The terminal's parametrised strings.
 struct ParamForms {
-  ParamForm Cup, Hpa, Cuf, Csr, Indn, Rin, Ss, Setaf, Setab;
+  ParamForm Cup, Hpa, Cuf, Csr, Indn, Rin, Ss, Setaf, Setab, Il, Dl;
 };
 
 // A string and its length, so that hot paths need no strlen.
@@ -120,6 +124,8 @@ struct PresentState {
   uint8_t Rows, Cols;
   Cell Shown[PresentMaxSide * PresentMaxSide];  // Cols per row
   bool RowStale[PresentMaxSide];                // what the row shows is unknown
+  uint64_t RowHash[PresentMaxSide];             // of what the row shows, where
+  bool RowHashKnown[PresentMaxSide];            // known (present_moves.cpp)
   bool PenKnown;
   Pen Current;
   uint32_t CurrentCode;  // the PenCodes entry of Current

@@ -77,6 +77,16 @@ inline int NextChange(const Cell* want, const Cell* have, int c, int stop) {
   return c;
 }
 
+// The first column of the row that differs from what is shown; cols when
+// none does.
+inline int FirstChange(const PresentState& st, const PresentFrame& f, int row) {
+  if (st.RowStale[row]) return 0;
+  const Cell* want = f.Cells + row * st.Cols;
+  const Cell* have = st.Shown + row * st.Cols;
+  if (std::memcmp(want, have, st.Cols * sizeof(Cell)) == 0) return st.Cols;
+  return NextChange(want, have, 0, st.Cols);
+}
+
 // ---- Glyphs and pens, the tables made at set-up (present_map.cpp).
 
 // Whether the terminal shows colours.
@@ -134,5 +144,43 @@ void SetRegion(PresentState& st, PresentOut& out, int top, int bottom);
 
 // Lets the terminal scroll where the model scrolled a band of whole rows.
 void ApplyScrolls(PresentState& st, const PresentFrame& f, PresentOut& out);
+
+// A string done n times: one, n times over, or many with the count where
+// that is shorter; times tells how often to send the text. A missing one
+// and many give no text.
+Text Repeated(PresentState& st, const char* one, const ParamForm& many, int n, int& times);
+
+// The bytes of scrolling the region by n (> 0 up) from its bottom or top
+// row; SIZE_MAX where the terminal cannot.
+size_t ScrollBytes(PresentState& st, int n);
+
+// Scrolls the terminal's rows top..bottom (0-based; the region must be set
+// to them) by n (> 0 up), and the shown cells with them.
+void ScrollRows(PresentState& st, const PresentFrame& f, PresentOut& out, int top, int bottom,
+                int n);
+
+// Sets the pen of the blanks that moving rows brings in at row, when the
+// terminal erases to it: gives whether it does, and the blank in fill.
+bool FillPen(PresentState& st, const PresentFrame& f, PresentOut& out, int row, Cell& fill);
+
+// Moves the shown cells of rows top..bottom by n (> 0 up) as the terminal
+// did; the rows brought in show fill, or are unknown when not known. A
+// cell the frame must have written again differs from f's.
+void ShiftShown(PresentState& st, const PresentFrame& f, int top, int bottom, int n, Cell fill,
+                bool known);
+
+// Whether a band left set must be reset before the cells are written.
+bool RegionMustReset(const PresentCaps& c);
+void ResetRegionIfWrapping(PresentState& st, PresentOut& out);
+
+// ---- Moved rows (present_moves.cpp).
+
+// Where rows the terminal shows come back in the frame at other rows, moves
+// them on the terminal when that costs fewer bytes than writing them.
+// changes holds each row's first change (as FirstChange), changed the n
+// rows that have one, in order; both are brought up to date, and the new
+// count returned.
+int MoveRows(PresentState& st, const PresentFrame& f, PresentOut& out, int16_t* changes,
+             int16_t* changed, int n);
 
 }  // namespace PresentParts

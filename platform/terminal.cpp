@@ -95,6 +95,8 @@ constexpr CapName CapNames[] = {
     {"smacs", &PresentCaps::Smacs}, {"rmacs", &PresentCaps::Rmacs}, {"acsc", &PresentCaps::Acsc},
     {"civis", &PresentCaps::Civis}, {"cnorm", &PresentCaps::Cnorm}, {"cvvis", &PresentCaps::Cvvis},
     {"Ss", &PresentCaps::Ss},       {"sc", &PresentCaps::Sc},       {"rc", &PresentCaps::Rc},
+    {"il1", &PresentCaps::Il1},     {"il", &PresentCaps::Il},       {"dl1", &PresentCaps::Dl1},
+    {"dl", &PresentCaps::Dl},
 };
 
 }  // namespace

@@ -8,46 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "emulated_terminal.h"
 #include "platform/terminfo.h"
 
 namespace {
-
-PresentCaps Xterm() {
-  PresentCaps c{};
-  c.Cup = "\x1b[%i%p1%d;%p2%dH";
-  c.Hpa = "\x1b[%i%p1%dG";
-  c.Cuf = "\x1b[%p1%dC";
-  c.Cuf1 = "\x1b[C";
-  c.Cub1 = "\b";
-  c.Cud1 = "\n";
-  c.Cr = "\r";
-  c.Csr = "\x1b[%i%p1%d;%p2%dr";
-  c.Ind = "\n";
-  c.Indn = "\x1b[%p1%dS";
-  c.Ri = "\x1bM";
-  c.Rin = "\x1b[%p1%dT";
-  c.El = "\x1b[K";
-  c.Clear = "\x1b[H\x1b[2J";
-  c.Sgr0 = "\x1b(B\x1b[m";
-  c.Setaf = "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
-  c.Setab = "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
-  c.Bold = "\x1b[1m";
-  c.Blink = "\x1b[5m";
-  c.Rev = "\x1b[7m";
-  c.Smul = "\x1b[4m";
-  c.Smacs = "\x1b(0";
-  c.Rmacs = "\x1b(B";
-  c.Acsc = "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
-  c.Civis = "\x1b[?25l";
-  c.Cnorm = "\x1b[?12l\x1b[?25h";
-  c.Ss = "\x1b[%p1%d q";
-  c.Colours = 256;
-  c.Bce = true;
-  c.AutoMargin = true;
-  c.EatNewline = true;
-  c.Utf8 = true;
-  return c;
-}
 
 // A small model with its own cursor, and the bytes of each present.
 struct Fixture {
@@ -59,7 +23,7 @@ struct Fixture {
   std::vector<ScrollEvent> Scrolls;
   char Buffer[4096];
 
-  Fixture(uint8_t rows, uint8_t cols, const PresentCaps& caps = Xterm())
+  Fixture(uint8_t rows, uint8_t cols, const PresentCaps& caps = XtermCaps())
       : Rows(rows), Cols(cols), Cells(size_t{rows} * cols, Cell{' ', 0x07}) {
     PresentSetup(St, caps);
     Flush();
@@ -105,7 +69,7 @@ TEST(Present, FirstScreenClearsToTheCommonestBlankThenDrawsTheRest) {
   f.Put(2, 3, "hi", 0x1E);
   f.CurRow = 2;
   f.CurCol = 5;
-  PresentSetup(Fixture::St, Xterm());  // a terminal showing something unknown
+  PresentSetup(Fixture::St, XtermCaps());  // a terminal showing something unknown
   EXPECT_EQ(f.Flush(),
             "\x1b[1;3r"                         // the whole screen scrolls
             "\x1b(B\x1b[0;37;40m\x1b[H\x1b[2J"  // normal blanks everywhere
@@ -234,7 +198,7 @@ TEST(Present, LastColumnLeavesTheCursorPositionUnknown) {
 }
 
 TEST(Present, EightColoursMakeBrightBoldAndMonochromeUsesReverse) {
-  PresentCaps eight = Xterm();
+  PresentCaps eight = XtermCaps();
   eight.Colours = 8;
   {
     Fixture f(1, 4, eight);
@@ -243,7 +207,7 @@ TEST(Present, EightColoursMakeBrightBoldAndMonochromeUsesReverse) {
     f.CurCol = 4;
     EXPECT_EQ(f.Flush(), "\x1b[1;44mab\x1b(B\x1b[0;37;44mc");
   }
-  PresentCaps mono = Xterm();
+  PresentCaps mono = XtermCaps();
   mono.Colours = 0;
   mono.Setaf = mono.Setab = nullptr;
   {
@@ -258,7 +222,7 @@ TEST(Present, EightColoursMakeBrightBoldAndMonochromeUsesReverse) {
 }
 
 TEST(Present, WithoutUtf8LinesUseTheLineDrawingSet) {
-  PresentCaps ascii = Xterm();
+  PresentCaps ascii = XtermCaps();
   ascii.Utf8 = false;
   Fixture f(1, 6, ascii);
   f.Put(1, 1, "\xda\xc4\x82\xdb\xb0");
@@ -313,7 +277,7 @@ TEST(Present, SetupForgetsTheStringsKeptForTheTerminalBefore) {
     f.Put(1, 1, "ab", 0x1E);
     EXPECT_EQ(f.Flush(), "\x1b[93;44mab\r");
   }
-  PresentCaps other = Xterm();
+  PresentCaps other = XtermCaps();
   other.Setaf = "\x1b[3%p1%dm";
   other.Cr = other.Hpa = nullptr;
   other.Cup = "\x1b[%i%p1%d;%p2%df";
@@ -326,7 +290,7 @@ TEST(Present, SetupForgetsTheStringsKeptForTheTerminalBefore) {
 // character, then the status figure between the two, which bring back the
 // cursor and the text's colours. A terminal without them gets neither.
 TEST(Present, TypingWritesTheStatusBetweenSaveAndRestore) {
-  PresentCaps dec = Xterm();
+  PresentCaps dec = XtermCaps();
   dec.Sc = "\0337";
   dec.Rc = "\0338";
   struct Step {
@@ -339,7 +303,7 @@ TEST(Present, TypingWritesTheStatusBetweenSaveAndRestore) {
       {"d", "d\0337\x1b[1;1H\x1b[97;42m5\0338"},
   };
   for (const bool saves : {true, false}) {
-    Fixture f(12, 20, saves ? dec : Xterm());  // the cursor's address takes 7 bytes
+    Fixture f(12, 20, saves ? dec : XtermCaps());  // the cursor's address takes 7 bytes
     f.Put(1, 1, "1", 0x2F);
     f.Put(12, 1, "a", 0x1E);
     f.CurRow = 12, f.CurCol = 2;
