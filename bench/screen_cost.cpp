@@ -35,6 +35,7 @@ int Utf8Length(uint32_t ch) {
 struct RowCost {
   int Bytes;       // cells, moves and changes of look within the row, and its erase
   int Start;       // column of the first write; -1 when nothing is written
+  int StartLast;   // the last column a row only erased may start at; else Start
   int End;         // where the cursor is after the row (TermCols: after the last column)
   TermCell First;  // the look the first write needs
   TermCell Last;   // the look in use after the row
@@ -54,7 +55,7 @@ int GapBytes(const TermPrices& p, const TermCell* want, int from, int to) {
 
 // Writes each cell of want[0, to) that differs from have.
 RowCost WriteCells(const TermPrices& p, const TermCell* want, const TermCell* have, int to) {
-  RowCost cost{0, -1, -1, {}, {}};
+  RowCost cost{0, -1, -1, -1, {}, {}};
   int last = -1;
   for (int c = 0; c < to; ++c) {
     if (SameCell(want[c], have[c])) continue;
@@ -68,6 +69,7 @@ RowCost WriteCells(const TermPrices& p, const TermCell* want, const TermCell* ha
     last = c;
   }
   if (last >= 0) {
+    cost.StartLast = cost.Start;
     cost.End = last + 1;
     cost.Last = want[last];
   }
@@ -96,7 +98,7 @@ RowCost RowBound(const TermPrices& p, const TermCell* want, const TermCell* have
   if (first == TermCols) return plain;
   RowCost head = WriteCells(p, want, have, tail);
   const TermCell& look = want[tail];
-  RowCost erase{head.Bytes + p.Erase, tail, tail, look, look};
+  RowCost erase{head.Bytes + p.Erase, tail, first, tail, look, look};
   if (head.Start < 0) return erase.Bytes < plain.Bytes ? erase : plain;
   int move = INT_MAX;
   for (int c = tail; c <= first; ++c) {
@@ -106,7 +108,7 @@ RowCost RowBound(const TermPrices& p, const TermCell* want, const TermCell* have
     }
   }
   erase.Bytes += move + PenBytes(p, head.Last, look);
-  erase.Start = head.Start;
+  erase.Start = erase.StartLast = head.Start;
   erase.First = head.First;
   return erase.Bytes < plain.Bytes ? erase : plain;
 }
@@ -154,6 +156,19 @@ void Reach(Walk& w, int row, int col) {
 void Visit(Walk& w, int r) {
   const RowCost& row = w.Rows[r];
   if (row.Start < 0) return;
+  if (row.StartLast > row.Start) {
+    // Only erased: from the column of the range cheapest to reach, where
+    // the cursor then stays.
+    int start = row.Start;
+    for (int c = row.Start + 1; c <= row.StartLast; ++c) {
+      if (MoveBytes(w.P, w.At.Row, w.At.Col, r, c) < MoveBytes(w.P, w.At.Row, w.At.Col, r, start))
+        start = c;
+    }
+    Reach(w, r, start);
+    w.Bytes += PenBytes(w.P, w.At.Pen, row.First) + row.Bytes;
+    w.At = {r, start, row.Last};
+    return;
+  }
   Reach(w, r, row.Start);
   w.Bytes += PenBytes(w.P, w.At.Pen, row.First) + row.Bytes;
   w.At = {r, row.End, row.Last};
@@ -191,7 +206,7 @@ int64_t PlanBytes(const TermPrices& p, const RowCost (&rows)[TermRows], int64_t 
   int64_t best = Never;
   const int leads[2] = {-1, rows[start.Row].Start >= 0 ? start.Row : -1};
   const int lasts[2] = {-1, after.CursorRow};
-  const int saves = p.Save >= 0 ? 4 : 1;
+  const int saves = p.Save < NoSequence ? 4 : 1;
   for (int lead : leads) {
     for (int last : lasts) {
       if (last >= 0 && (last == lead || rows[last].Start < 0)) continue;
@@ -228,8 +243,17 @@ struct Scroll {
   Place At;       // where it leaves the cursor
 };
 
-void Consider(Scroll& best, int64_t bytes, int row, int col, const TermCell& pen) {
-  if (bytes < best.Bytes) best = {bytes, {row, col, pen}};
+// The ways of scrolling a band, each leaving the cursor elsewhere.
+struct Scrolls {
+  Scroll Ways[5];
+  int Count;
+  int64_t Least;  // the fewest bytes of them
+};
+
+void Consider(Scrolls& ways, int64_t bytes, int row, int col, const TermCell& pen) {
+  if (bytes >= Never) return;
+  ways.Ways[ways.Count++] = {bytes, {row, col, pen}};
+  ways.Least = std::min(ways.Least, bytes);
 }
 
 // Rows top..bottom move up by `shift` rows (down when negative) from a
@@ -238,28 +262,29 @@ void Consider(Scroll& best, int64_t bytes, int row, int col, const TermCell& pen
 // the scrolling region (setting it first homes the cursor, and it is left
 // set) or, for lines, in the region the terminal has when the band ends at
 // its bottom.
-Scroll ScrollBytes(const TermPrices& p, int top, int bottom, int shift, const Place& from,
+Scrolls ScrollWays(const TermPrices& p, int top, int bottom, int shift, const Place& from,
                    const TermScreen& before) {
   const int n = std::abs(shift);
   const bool up = shift > 0;
-  const int feed = up ? p.Ind : p.Ri;
+  const int64_t feeds = int64_t{up ? p.Ind : p.Ri} * n;
   const int edge = up ? bottom : top;
   const int counted = up ? p.Indn[n] : p.Rin[n];
   const int lines = up ? p.Dl[n] : p.Il[n];
-  Scroll best{Never, from};
+  Scrolls ways{{}, 0, Never};
   auto moves = [&](const Place& at, int row) { return MoveBytes(p, at.Row, at.Col, row, at.Col); };
   if (top == before.RegionTop && bottom == before.RegionBottom) {
-    Consider(best, counted, from.Row, from.Col, from.Pen);
-    Consider(best, moves(from, edge) + int64_t{feed} * n, edge, from.Col, from.Pen);
+    Consider(ways, counted, from.Row, from.Col, from.Pen);
+    Consider(ways, moves(from, edge) + feeds, edge, from.Col, from.Pen);
+  } else {
+    const Place home{0, 0, from.Pen};
+    const int64_t region = p.Csr[top][bottom];
+    Consider(ways, region + counted, 0, 0, from.Pen);
+    Consider(ways, region + moves(home, edge) + feeds, edge, 0, from.Pen);
+    Consider(ways, region + moves(home, top) + lines, top, 0, from.Pen);
   }
   if (bottom == before.RegionBottom && top >= before.RegionTop)
-    Consider(best, moves(from, top) + lines, top, from.Col, from.Pen);
-  const Place home{0, 0, from.Pen};
-  const int64_t region = p.Csr[top][bottom];
-  Consider(best, region + counted, 0, 0, from.Pen);
-  Consider(best, region + moves(home, edge) + int64_t{feed} * n, edge, 0, from.Pen);
-  Consider(best, region + moves(home, top) + lines, top, 0, from.Pen);
-  return best;
+    Consider(ways, moves(from, top) + lines, top, from.Col, from.Pen);
+  return ways;
 }
 
 // The rows of a band that moved, the others in place, and what the plan
@@ -291,9 +316,14 @@ int64_t BestScroll(const TermPrices& p, const RowTable& table, const TermScreen&
       int height = bottom - top + 1;
       for (int shift = 1 - height; shift < height; ++shift) {
         if (shift == 0) continue;
-        Scroll scroll = ScrollBytes(p, top, bottom, shift, start, before);
-        if (scroll.Bytes + BandRows(table, top, bottom, shift, rows) >= best) continue;
-        best = std::min(best, PlanBytes(p, rows, scroll.Bytes, scroll.At, after));
+        const Scrolls ways = ScrollWays(p, top, bottom, shift, start, before);
+        const int64_t rowBytes = BandRows(table, top, bottom, shift, rows);
+        if (ways.Least + rowBytes >= best) continue;
+        for (int i = 0; i < ways.Count; ++i) {
+          const Scroll& way = ways.Ways[i];
+          if (way.Bytes + rowBytes < best)
+            best = std::min(best, PlanBytes(p, rows, way.Bytes, way.At, after));
+        }
       }
     }
   }

@@ -4,7 +4,6 @@
 #include "term_prices.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,7 +12,7 @@
 
 namespace {
 
-constexpr int None = INT_MAX / 4;  // no such sequence
+constexpr int None = NoSequence;
 
 int Length(const char* name) {
   const char* s = TerminfoUnpadded(name);
@@ -118,8 +117,8 @@ bool LoadTermPrices(const char* term, TermPrices& prices) {
                      std::strcmp(Copy("rc").c_str(),
                                  "\x1b"
                                  "8") == 0;
-  prices.Save = keeps ? 2 : -1;
-  prices.Restore = keeps ? 2 : -1;
+  prices.Save = keeps ? 2 : None;
+  prices.Restore = keeps ? 2 : None;
   prices.Erase = Length("el");
   prices.Clear = Length("clear");
   prices.WrapsAtMargin = TerminfoFlag("am") && TerminfoFlag("xenl");

@@ -2,6 +2,7 @@
 // move, change of attributes, erase and scroll the bound may use.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -9,17 +10,21 @@
 
 #include "screen_cost.h"
 
+// The price of a sequence the terminal lacks: more than any plan costs.
+constexpr int NoSequence = INT_MAX / 4;
+
+// Each figure is NoSequence where the description has no such string.
 struct TermPrices {
   int Cup[TermRows][TermCols];  // absolute address (home where it is shorter)
   int Col[TermCols][TermCols];  // [from][to] on one row: column, steps, skips, CR
   int Row[TermRows][TermRows];  // [from][to] in one column: row address, steps
-  int Indn[TermRows + 1];       // scroll up n rows: indn, or -1
-  int Rin[TermRows + 1];        // scroll down n rows: rin, or -1
-  int Dl[TermRows + 1];         // delete n lines at the cursor: dl or dl1, or -1
-  int Il[TermRows + 1];         // insert n lines at the cursor: il or il1, or -1
-  int Csr[TermRows][TermRows];  // scrolling region [top][bottom]; -1 for none
-  int Ind, Ri;                  // line feed and reverse feed at the region's edge; -1 none
-  int Save, Restore;            // sc and rc where they keep the attributes; -1 otherwise
+  int Indn[TermRows + 1];       // scroll up n rows: indn
+  int Rin[TermRows + 1];        // scroll down n rows: rin
+  int Dl[TermRows + 1];         // delete n lines at the cursor: dl or dl1
+  int Il[TermRows + 1];         // insert n lines at the cursor: il or il1
+  int Csr[TermRows][TermRows];  // scrolling region [top][bottom]
+  int Ind, Ri;                  // line feed and reverse feed at the region's edge
+  int Save, Restore;            // sc and rc where they keep the attributes
   int Erase;                    // el
   int Clear;                    // clear (the cursor goes home)
   bool WrapsAtMargin;           // am with xenl: writing on past the last column goes on below

@@ -116,11 +116,17 @@ void DumpStep(const Options& options, const std::string& label, const std::strin
                ScreenText(screen).c_str());
 }
 
-// Runs the steps, adding their bytes and bounds to `measure` when `counted`.
+// Runs the steps, adding their bytes and bounds to `measure` when `counted`,
+// each followed by the unmeasured keys `between`.
 void RunSteps(BenchSession& session, const std::vector<std::string>& steps, bool counted,
-              const std::string& label, const Options& options, Measure& measure) {
+              const std::string& label, const Options& options, Measure& measure,
+              const std::string& between = "") {
   for (const std::string& keys : steps) {
     if (session.Pty.HungUp) return;
+    if (!between.empty() && &keys != &steps.front()) {
+      StepResult back = RunStep(session, between, options.Times.FirstMs, options.Times);
+      DumpStep(options, label, between, back, session.Shown);
+    }
     StepResult step = RunStep(session, keys, options.Times.FirstMs, options.Times);
     ReadPeakMemory(session);
     DumpStep(options, label, keys, step, session.Shown);
@@ -154,7 +160,9 @@ Measure RunWorkload(const Program& program, Workload workload, const Dirs& dirs,
   ResetDirs(dirs, script.EmptyFile ? "" : text);
   BenchSession session;
   session.Prices = prices;
-  if (!StartSession(session, program.Argv, dirs.Work.string(), dirs.Home.string())) return measure;
+  std::vector<std::string> argv = program.Argv;
+  argv.insert(argv.begin() + 1, script.Args.begin(), script.Args.end());
+  if (!StartSession(session, argv, dirs.Work.string(), dirs.Home.string())) return measure;
   measure.Ran = true;
   std::string label = program.Name + " / " + WorkloadName(workload);
   StepResult start = RunStep(session, "", options.Times.StartMs, options.Times);
@@ -168,7 +176,7 @@ Measure RunWorkload(const Program& program, Workload workload, const Dirs& dirs,
     measure.Bound += start.Bound;
   }
   RunSteps(session, script.Setup, false, label, options, measure);
-  RunSteps(session, script.Measured, true, label, options, measure);
+  RunSteps(session, script.Measured, true, label, options, measure, script.Between);
   RunPaste(session, script.Paste, label, options, measure);
   // Read before the quit keys, while the program still runs.
   ReadPeakMemory(session);
