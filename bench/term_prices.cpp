@@ -94,7 +94,11 @@ void FillPenStrings(TermPrices& p) {
   }
   // Standout is reverse video where both are the same string.
   if (!p.On[4].empty() && p.On[4] == Copy("smso")) p.Off[4] = Copy("rmso");
+  // The reset alone: what sgr0 may add before it (ESC ( B, the text's
+  // character set) is needed only after a line-drawing set.
   p.Sgr0 = Copy("sgr0");
+  const size_t reset = p.Sgr0.rfind("\x1b[");
+  if (reset != std::string::npos && reset > 0 && p.Sgr0.back() == 'm') p.Sgr0.erase(0, reset);
   p.Op = Copy("op");
   const char* setaf = TerminfoUnpadded("setaf");
   const char* setab = TerminfoUnpadded("setab");

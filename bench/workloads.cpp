@@ -177,6 +177,7 @@ Program Nano() {
   p.Quit = {"^X"};
   p.QuitChanged = {"^X", "n"};
   p.WrapArgs = {"-b", "-r", "78"};
+  p.WrapBack = 10;  // the blank before the wrapped word stays
   p.CutEndArgs = {"-k"};
   p.DeleteLine = "^K";
   p.DeleteToEnd = "^K";
@@ -209,7 +210,7 @@ Program Jstar(const std::vector<int>& starts, int lines) {
   }
   p.Quit = {"^KQ"};
   p.QuitChanged = {"^KQ", "y"};
-  p.WrapArgs = {"-wordwrap", "-rmargin", "78"};
+  p.WrapArgs = {"-rmargin", "78", "--pastehack"};
   p.DeleteLine = "^Y";
   p.DeleteToEnd = "^QY";
   p.Note =
@@ -235,6 +236,8 @@ Program Mg(int paragraphs) {
   p.QuitChanged = {"^X^C", "n", "yes<Enter>"};
   p.WrapArgs = {"-f", "auto-fill-mode"};
   p.WrapSetup = {"^U78^Xf"};
+  p.WrapWord = " strategy ";  // a blank wraps, nothing else
+  p.WrapBack = 10;
   p.Home = "^A";
   p.End = "^E";
   p.DeleteLine = "^U1^K";
@@ -283,19 +286,18 @@ void ToMiddle(const Program& program, Script& script) {
 
 // Words typed at the end of a line near the margin, each wrapping: a blank
 // line is opened in the middle of the window and filled with words to
-// column 72; each step types a word of eight letters and a blank, which
-// passes the margin, and Backspace takes it and the new line away again.
+// column 72; each step types a blank and a word of eight letters, which
+// passes the margin (and a blank where only a blank wraps), and Backspace
+// takes the word and its new line away again.
 void WordWrapScript(const Program& program, Script& script) {
   TypeWrapped(program, script);
   ToMiddle(program, script);
   script.Setup.push_back(program.StartInsert + program.Enter + "<Up>");
-  std::string filler;
-  for (const char* word : {"dealer ", "stands ", "on ", "soft ", "seventeen ", "after ", "each "})
-    filler += word;
-  while (filler.size() < 72) filler += "a ";
-  script.Setup.push_back(filler.substr(0, 72));
-  script.Measured.assign(50, "strategy ");
-  script.Between = Repeat(program.Backspace, 10);
+  std::string filler = "dealer stands on soft seventeen after each";
+  while (filler.size() < 72) filler += " a";
+  script.Setup.push_back(filler);
+  script.Measured.assign(50, program.WrapWord);
+  script.Between = Repeat(program.Backspace, program.WrapBack);
 }
 
 }  // namespace
@@ -320,7 +322,9 @@ Script BuildScript(const Program& program, Workload workload) {
       break;
     case WorkTypeTop:
       TypeWrapped(program, script);
-      script.Setup.push_back(program.TopOfText + program.StartInsert);
+      // On a line opened above the first, so that each line typed wraps
+      // and pushes the text down.
+      script.Setup.push_back(program.TopOfText + program.StartInsert + program.Enter + "<Up>");
       for (char ch : GenerateTyping(400)) script.Measured.push_back(std::string(1, ch));
       break;
     case WorkEnter:

@@ -62,6 +62,8 @@ struct Program {
   std::string Backspace = "<BS>";
   std::string DeleteLine;
   std::string DeleteToEnd;
+  std::string WrapWord = " strategy";  // typed at the margin, wraps
+  int WrapBack = 9;                    // Backspaces that take it and its new line away again
 };
 
 // The peer editors, with their own keys for each workload.
