@@ -13,7 +13,8 @@ namespace {
 // cup ESC[r;cH, hpa ESC[cG, vpa ESC[rd, cuf1 ESC[C, cuf ESC[nC, cub1 ^H,
 // cud1 and ind LF, cr CR, sc ESC 7, rc ESC 8, el ESC[K, dl1 ESC[M,
 // csr ESC[t;br, indn ESC[nS, setaf ESC[3xm / ESC[9xm, setab ESC[4xm,
-// op ESC[39;49m, sgr0 ESC(B ESC[m.
+// op ESC[39;49m, and the reset of sgr0 (ESC(B ESC[m) without its choice of
+// character set, ESC[m.
 const TermPrices& Xterm() {
   static TermPrices prices;
   static bool loaded = LoadTermPrices("xterm-256color", prices);
@@ -82,7 +83,7 @@ TEST(StepBound, Looks) {
   // ESC[2;24H (7), ESC[97;42m joined from setaf and setab (8), the digit
   // (1), ESC 8 (2), which brings back the cursor and the text's colours.
   // Writing the figure first costs more: 7 + 8 + 1, then ESC[6;3H (6),
-  // sgr0 (6) and c.
+  // ESC[m (3) and c.
   const uint32_t white = Indexed | 15, green = Indexed | 2;
   TermScreen typedBefore = Text({"", "", "", "", "", "ab"}, 5, 2);
   Paint(typedBefore, 1, 23, '3', white, green);
@@ -90,7 +91,7 @@ TEST(StepBound, Looks) {
   Paint(typedAfter, 1, 23, '4', white, green);
 
   // x in red on row 3, then y in the default colours at the start of the
-  // next row: ESC[4;11H (7), ESC[31m (5), x, CR LF (2), sgr0 (6, shorter
+  // next row: ESC[4;11H (7), ESC[31m (5), x, CR LF (2), ESC[m (3, shorter
   // than op's 8), y.
   TermScreen twoRows = Text({"", "", "", "", "y"}, 4, 1);
   Paint(twoRows, 3, 10, 'x', Indexed | 1, 0);
@@ -100,15 +101,15 @@ TEST(StepBound, Looks) {
   for (int c = 10; c < TermCols; ++c) Paint(blueTail, 0, c, 0, 0, Indexed | 4);
 
   // The terminal still writes in red from the step before: the blank
-  // screen's a needs sgr0 (6) first.
+  // screen's a needs ESC[m (3) first.
   TermScreen red = Text({});
   red.Pen.Fg = Indexed | 1;
 
   Check({
       {"typed character with the column figure", typedBefore, typedAfter, 1 + 2 + 7 + 8 + 1 + 2},
-      {"another row and colour, and back", Text({}), twoRows, 7 + 5 + 1 + 2 + 6 + 1},
+      {"another row and colour, and back", Text({}), twoRows, 7 + 5 + 1 + 2 + 3 + 1},
       {"an erase in the tail's colour", Text({std::string(70, 'x')}, 0, 70), blueTail, 5 + 5 + 3},
-      {"the pen left by the step before", red, Text({"a"}, 0, 1), 6 + 1},
+      {"the pen left by the step before", red, Text({"a"}, 0, 1), 3 + 1},
   });
 }
 
