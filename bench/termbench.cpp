@@ -182,6 +182,7 @@ Measure RunWorkload(const Program& program, Workload workload, const Dirs& dirs,
   ReadPeakMemory(session);
   measure.RssKb = session.PeakKb;
   RunSteps(session, script.Quit, startCounted, label, options, measure);
+  if (startCounted) measure.LatencyMs.clear();  // a quit is not a keystroke to time
   RunUsage usage = EndSession(session, options.Times);
   measure.Exited = usage.Exited;
   measure.CpuMs = usage.CpuMs;
@@ -234,11 +235,19 @@ double Ratio(double num, double den) {
   return den > 0 ? num / den : 0;
 }
 
+// A latency column: "-" where no step was timed.
+std::string LatencyText(const Measure& m, double share) {
+  if (m.LatencyMs.empty()) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", Percentile(m.LatencyMs, share));
+  return text;
+}
+
 void PrintMeasureRow(const std::string& name, const Measure& m) {
-  std::printf("  %-12s %9lld %9lld %6.2f %9.1f %8.1f %7.2f %7.2f %8.1f %8lld%s%s\n", name.c_str(),
+  std::printf("  %-12s %9lld %9lld %6.2f %9.1f %8.1f %7s %7s %8.1f %8lld%s%s\n", name.c_str(),
               static_cast<long long>(m.Bytes), static_cast<long long>(m.Bound),
-              Ratio(m.Bytes, m.Bound), m.FirstMs, m.StepMs, Percentile(m.LatencyMs, 0.5),
-              Percentile(m.LatencyMs, 0.99), m.CpuMs, static_cast<long long>(m.RssKb),
+              Ratio(m.Bytes, m.Bound), m.FirstMs, m.StepMs, LatencyText(m, 0.5).c_str(),
+              LatencyText(m, 0.99).c_str(), m.CpuMs, static_cast<long long>(m.RssKb),
               m.Exited ? "" : "  (killed: did not quit)", m.Drew ? "" : "  (drew nothing)");
 }
 
