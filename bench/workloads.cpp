@@ -239,7 +239,6 @@ Program Mg(int paragraphs) {
   p.WrapWord = " strategy ";  // a blank wraps, nothing else
   p.WrapBack = 10;
   p.Home = "^A";
-  p.End = "^E";
   p.DeleteLine = "^U1^K";
   p.DeleteToEnd = "^K";
   p.Note =

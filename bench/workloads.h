@@ -57,7 +57,6 @@ struct Program {
   std::vector<std::string> CutEndArgs;  // after Argv[0] for deleting to the end of lines
   std::string StartInsert;              // unmeasured, before typing keys (vim's i)
   std::string Home = "<Home>";
-  std::string End = "<End>";
   std::string Enter = "<Enter>";
   std::string Backspace = "<BS>";
   std::string DeleteLine;
