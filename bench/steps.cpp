@@ -34,6 +34,29 @@ uint8_t PackFlags(const VTermScreenCellAttrs& attrs) {
                               (attrs.reverse ? FlagReverse : 0) | (attrs.strike ? FlagStrike : 0));
 }
 
+// The look the terminal writes in next.
+TermCell PenOf(const VTermState* state) {
+  TermCell pen{};
+  VTermValue value;
+  VTermScreenCellAttrs attrs{};
+  const auto flag = [&](VTermAttr attr) {
+    return vterm_state_get_penattr(state, attr, &value) != 0 && value.boolean != 0;
+  };
+  attrs.bold = flag(VTERM_ATTR_BOLD);
+  attrs.italic = flag(VTERM_ATTR_ITALIC);
+  attrs.blink = flag(VTERM_ATTR_BLINK);
+  attrs.reverse = flag(VTERM_ATTR_REVERSE);
+  attrs.strike = flag(VTERM_ATTR_STRIKE);
+  if (vterm_state_get_penattr(state, VTERM_ATTR_UNDERLINE, &value) != 0)
+    attrs.underline = value.number != 0;
+  pen.Flags = PackFlags(attrs);
+  if (vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &value) != 0)
+    pen.Fg = PackColour(value.color);
+  if (vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &value) != 0)
+    pen.Bg = PackColour(value.color);
+  return pen;
+}
+
 void Snapshot(const PtySession& pty, TermScreen& screen) {
   for (int r = 0; r < TermRows; ++r) {
     for (int c = 0; c < TermCols; ++c) {
@@ -48,24 +71,7 @@ void Snapshot(const PtySession& pty, TermScreen& screen) {
   vterm_state_get_cursorpos(state, &cursor);
   screen.CursorRow = cursor.row;
   screen.CursorCol = cursor.col;
-  screen.Pen = TermCell{};
-  VTermValue value;
-  VTermScreenCellAttrs attrs{};
-  const auto flag = [&](VTermAttr attr) {
-    return vterm_state_get_penattr(state, attr, &value) != 0 && value.boolean != 0;
-  };
-  attrs.bold = flag(VTERM_ATTR_BOLD);
-  attrs.italic = flag(VTERM_ATTR_ITALIC);
-  attrs.blink = flag(VTERM_ATTR_BLINK);
-  attrs.reverse = flag(VTERM_ATTR_REVERSE);
-  attrs.strike = flag(VTERM_ATTR_STRIKE);
-  if (vterm_state_get_penattr(state, VTERM_ATTR_UNDERLINE, &value) != 0)
-    attrs.underline = value.number != 0;
-  screen.Pen.Flags = PackFlags(attrs);
-  if (vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &value) != 0)
-    screen.Pen.Fg = PackColour(value.color);
-  if (vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &value) != 0)
-    screen.Pen.Bg = PackColour(value.color);
+  screen.Pen = PenOf(state);
 }
 
 struct KeyName {
@@ -110,10 +116,7 @@ bool SendNamedKey(VTerm* vt, const ScriptKey& key) {
 // resets clear it.
 void FollowRegion(std::string_view out, TermScreen& screen) {
   for (size_t at = out.find('\x1b'); at != std::string_view::npos; at = out.find('\x1b', at + 1)) {
-    if (out.compare(at, 2,
-                    "\x1b"
-                    "c") == 0 ||
-        out.compare(at, 4, "\x1b[!p") == 0) {
+    if (out.compare(at, 2, "\033c") == 0 || out.compare(at, 4, "\033[!p") == 0) {
       screen.RegionTop = 0;
       screen.RegionBottom = TermRows - 1;
       continue;
