@@ -174,23 +174,25 @@ void Visit(Walk& w, int r) {
   w.At = {r, row.End, row.Last};
 }
 
+// Where the cursor is saved on the way, to be restored at the end.
+enum SavePoint { SaveNone, SaveAtStart, SaveAfterLead, SaveAtFinal, SavePoints };
+
 // The rows written from `start` with the row `lead` first and `last` last
-// (-1 for none), the cursor saved at the start (save 1), after the lead
-// row (save 2) or at the final cursor reached first (save 3), and restored
-// at the end.
+// (-1 for none), the cursor saved at the start, after the lead row or at
+// the final cursor reached first, and restored at the end.
 int64_t WalkBytes(const TermPrices& p, const RowCost* rows, const Place& start, int lead, int last,
-                  int save, const TermScreen& after) {
+                  SavePoint save, const TermScreen& after) {
   Walk w{p, after, rows, 0, start};
   Place saved{};
-  if (save == 3) Reach(w, after.CursorRow, after.CursorCol);
-  if (save == 1 || save == 3) saved = w.At;
+  if (save == SaveAtFinal) Reach(w, after.CursorRow, after.CursorCol);
+  if (save == SaveAtStart || save == SaveAtFinal) saved = w.At;
   if (lead >= 0) Visit(w, lead);
-  if (save == 2) saved = w.At;
+  if (save == SaveAfterLead) saved = w.At;
   for (int r = 0; r < TermRows; ++r) {
     if (r != lead && r != last) Visit(w, r);
   }
   if (last >= 0) Visit(w, last);
-  if (save != 0) {
+  if (save != SaveNone) {
     if (saved.Row != after.CursorRow || std::min(saved.Col, TermCols - 1) != after.CursorCol)
       return Never;
     return w.Bytes + p.Save + p.Restore;
@@ -206,12 +208,13 @@ int64_t PlanBytes(const TermPrices& p, const RowCost (&rows)[TermRows], int64_t 
   int64_t best = Never;
   const int leads[2] = {-1, rows[start.Row].Start >= 0 ? start.Row : -1};
   const int lasts[2] = {-1, after.CursorRow};
-  const int saves = p.Save < NoSequence ? 4 : 1;
+  const int saves = p.Save < NoSequence ? SavePoints : SaveAtStart;
   for (int lead : leads) {
     for (int last : lasts) {
       if (last >= 0 && (last == lead || rows[last].Start < 0)) continue;
-      for (int save = 0; save < saves; ++save) {
-        if ((save == 2 && lead < 0) || (save == 3 && lead >= 0)) continue;
+      for (int s = SaveNone; s < saves; ++s) {
+        const auto save = static_cast<SavePoint>(s);
+        if ((save == SaveAfterLead && lead < 0) || (save == SaveAtFinal && lead >= 0)) continue;
         best = std::min(best, WalkBytes(p, rows, start, lead, last, save, after));
       }
     }
