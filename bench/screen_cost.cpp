@@ -197,8 +197,9 @@ int64_t WalkBytes(const TermPrices& p, const RowCost* rows, const Place& start, 
       return Never;
     return w.Bytes + p.Save + p.Restore;
   }
-  int col = std::min(w.At.Col, TermCols - 1);  // the cursor waits on the last column
-  return w.Bytes + MoveBytes(p, w.At.Row, col, after.CursorRow, after.CursorCol);
+  w.At.Col = std::min(w.At.Col, TermCols - 1);  // the cursor waits on the last column
+  Reach(w, after.CursorRow, after.CursorCol);
+  return w.Bytes;
 }
 
 // The cheapest order of the rows after a scroll or clear that cost `fixed`

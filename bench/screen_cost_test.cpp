@@ -67,6 +67,8 @@ TEST(StepBound, Moves) {
       {"typed at the cursor", Text({"ab"}, 0, 2), Text({"abc"}, 0, 3), 1},
       // "ab" written again (2) is shorter than ESC[2C (4), then d.
       {"a near cell reached by writing over", Text({"abc"}), Text({"abd"}, 0, 3), 3},
+      // a, then the blank after it written again (1) rather than ESC[C (3).
+      {"the cursor left past a blank", Text({}), Text({"a"}, 0, 2), 1 + 1},
       // ESC[4;11H x: the cursor is left just after the write.
       {"a cell on another row", Text({}), Text({"", "", "", "          x"}, 3, 11), 7 + 1},
       // Cells 1..9 are the same: after a, ESC[9C (4) beats writing nine
