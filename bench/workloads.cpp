@@ -299,6 +299,43 @@ void WordWrapScript(const Program& program, Script& script) {
   script.Between = Repeat(program.Backspace, program.WrapBack);
 }
 
+// The edits in the middle of a full window, 50 of each.
+void InWindowScript(const Program& program, Workload workload, Script& script) {
+  switch (workload) {
+    case WorkEnter:
+      // At the start of a line, then back up to the new line.
+      ToMiddle(program, script);
+      script.Setup.back() += program.StartInsert;
+      script.Measured.assign(50, program.Enter);
+      script.Between = "<Up>";
+      break;
+    case WorkJoin:
+      // Each join is split again at the same place.
+      ToMiddle(program, script);
+      script.Setup.back() += program.StartInsert;
+      script.Measured.assign(50, program.Backspace);
+      script.Between = program.Enter;
+      break;
+    case WorkDeleteLine:
+      ToMiddle(program, script);
+      script.Measured.assign(50, program.DeleteLine);
+      break;
+    case WorkDeleteToEnd:
+      // From the 41st column of each line down.
+      script.Args = program.CutEndArgs;
+      ToMiddle(program, script);
+      script.Setup.back() += Repeat("<Right>", 40);
+      script.Measured.assign(50, program.DeleteToEnd);
+      script.Between = "<Down>";
+      break;
+    case WorkWordWrap:
+      WordWrapScript(program, script);
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
 Script BuildScript(const Program& program, Workload workload) {
@@ -327,33 +364,11 @@ Script BuildScript(const Program& program, Workload workload) {
       for (char ch : GenerateTyping(400)) script.Measured.push_back(std::string(1, ch));
       break;
     case WorkEnter:
-      // At the start of a line, then back up to the new line.
-      ToMiddle(program, script);
-      script.Setup.back() += program.StartInsert;
-      script.Measured.assign(50, program.Enter);
-      script.Between = "<Up>";
-      break;
     case WorkJoin:
-      // Each join is split again at the same place.
-      ToMiddle(program, script);
-      script.Setup.back() += program.StartInsert;
-      script.Measured.assign(50, program.Backspace);
-      script.Between = program.Enter;
-      break;
     case WorkDeleteLine:
-      ToMiddle(program, script);
-      script.Measured.assign(50, program.DeleteLine);
-      break;
     case WorkDeleteToEnd:
-      // From column 40 of each line down.
-      script.Args = program.CutEndArgs;
-      ToMiddle(program, script);
-      script.Setup.back() += Repeat("<Right>", 40);
-      script.Measured.assign(50, program.DeleteToEnd);
-      script.Between = "<Down>";
-      break;
     case WorkWordWrap:
-      WordWrapScript(program, script);
+      InWindowScript(program, workload, script);
       break;
     case WorkEndTop:
       script.Measured = {program.EndOfText, program.TopOfText};
