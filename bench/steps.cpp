@@ -111,37 +111,6 @@ bool SendNamedKey(VTerm* vt, const ScriptKey& key) {
   return false;
 }
 
-// Follows the scrolling region through what the program wrote: the
-// emulator keeps it to itself. CSI top ; bottom r sets it, CSI r and the
-// resets clear it.
-void FollowRegion(std::string_view out, TermScreen& screen) {
-  for (size_t at = out.find('\x1b'); at != std::string_view::npos; at = out.find('\x1b', at + 1)) {
-    if (out.compare(at, 2, "\033c") == 0 || out.compare(at, 4, "\033[!p") == 0) {
-      screen.RegionTop = 0;
-      screen.RegionBottom = TermRows - 1;
-      continue;
-    }
-    if (out.compare(at, 2, "\x1b[") != 0) continue;
-    size_t end = at + 2;
-    int params[2] = {0, 0};
-    int count = 0;
-    for (; end < out.size() && count < 2; ++end) {
-      if (out[end] == ';')
-        ++count;
-      else if (out[end] >= '0' && out[end] <= '9')
-        params[count] = params[count] * 10 + (out[end] - '0');
-      else
-        break;
-    }
-    if (end >= out.size() || out[end] != 'r') continue;
-    const int top = params[0] > 0 ? params[0] - 1 : 0;
-    const int bottom = params[1] > 0 ? std::min(params[1], TermRows) - 1 : TermRows - 1;
-    if (top >= bottom) continue;  // ignored, as terminals do
-    screen.RegionTop = top;
-    screen.RegionBottom = bottom;
-  }
-}
-
 // Reads until the output settles after what was sent at `sent`, with the
 // screen and the byte count as they were before it.
 StepResult FinishStep(BenchSession& session, const TermScreen& before, int64_t bytesBefore,
@@ -169,6 +138,34 @@ StepResult FinishStep(BenchSession& session, const TermScreen& before, int64_t b
 }
 
 }  // namespace
+
+void FollowRegion(std::string_view out, TermScreen& screen) {
+  for (size_t at = out.find('\x1b'); at != std::string_view::npos; at = out.find('\x1b', at + 1)) {
+    if (out.compare(at, 2, "\033c") == 0 || out.compare(at, 4, "\033[!p") == 0) {
+      screen.RegionTop = 0;
+      screen.RegionBottom = TermRows - 1;
+      continue;
+    }
+    if (out.compare(at, 2, "\x1b[") != 0) continue;
+    size_t end = at + 2;
+    int params[2] = {0, 0};
+    int count = 0;
+    for (; end < out.size() && count < 2; ++end) {
+      if (out[end] == ';')
+        ++count;
+      else if (out[end] >= '0' && out[end] <= '9')
+        params[count] = params[count] * 10 + (out[end] - '0');
+      else
+        break;
+    }
+    if (end >= out.size() || out[end] != 'r') continue;
+    const int top = params[0] > 0 ? params[0] - 1 : 0;
+    const int bottom = params[1] > 0 ? std::min(params[1], TermRows) - 1 : TermRows - 1;
+    if (top >= bottom) continue;  // ignored, as terminals do
+    screen.RegionTop = top;
+    screen.RegionBottom = bottom;
+  }
+}
 
 bool StartSession(BenchSession& session, const std::vector<std::string>& argv,
                   const std::string& dir, const std::string& home) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "screen_cost.h"
@@ -73,6 +74,11 @@ RunUsage EndSession(BenchSession& session, const SettleTimes& times);
 // or A- (Alt) in front; <A-x> is Alt with the character x. Returns false on
 // a malformed script.
 bool SendKeys(BenchSession& session, const std::string& keys);
+
+// Follows the scrolling region through what the program wrote, which the
+// emulator keeps to itself: CSI top ; bottom r sets it, CSI r and the
+// resets clear it.
+void FollowRegion(std::string_view out, TermScreen& screen);
 
 // The emulated screen, as text, for looking at a run by eye.
 std::string ScreenText(const TermScreen& screen);
