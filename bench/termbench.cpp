@@ -278,12 +278,16 @@ void PrintComparison(const std::vector<Program>& programs, const Results& result
       const Measure& ours = results[0][w];
       const Measure& peer = results[p][w];
       if (!ours.Ran || !peer.Ran) continue;
-      std::printf("  %-12s %-18s %11.2f %8.2f %8.2f %8.2f %8.2f\n", programs[p].Name.c_str(),
+      char latency[16] = "-";
+      if (!ours.LatencyMs.empty() && !peer.LatencyMs.empty()) {
+        std::snprintf(latency, sizeof latency, "%.2f",
+                      Ratio(Percentile(ours.LatencyMs, 0.5), Percentile(peer.LatencyMs, 0.5)));
+      }
+      std::printf("  %-12s %-18s %11.2f %8.2f %8s %8.2f %8.2f\n", programs[p].Name.c_str(),
                   WorkloadName(Workload(w)),
                   Ratio(Ratio(ours.Bytes, ours.Bound), Ratio(peer.Bytes, peer.Bound)),
-                  Ratio(ours.FirstMs, peer.FirstMs),
-                  Ratio(Percentile(ours.LatencyMs, 0.5), Percentile(peer.LatencyMs, 0.5)),
-                  Ratio(ours.CpuMs, peer.CpuMs), Ratio(ours.RssKb, peer.RssKb));
+                  Ratio(ours.FirstMs, peer.FirstMs), latency, Ratio(ours.CpuMs, peer.CpuMs),
+                  Ratio(ours.RssKb, peer.RssKb));
     }
   }
 }
