@@ -125,6 +125,7 @@ void RunSteps(BenchSession& session, const std::vector<std::string>& steps, bool
     if (session.Pty.HungUp) return;
     if (!between.empty() && &keys != &steps.front()) {
       StepResult back = RunStep(session, between, options.Times.FirstMs, options.Times);
+      ReadPeakMemory(session);
       DumpStep(options, label, between, back, session.Shown);
     }
     StepResult step = RunStep(session, keys, options.Times.FirstMs, options.Times);
