@@ -47,7 +47,7 @@ bench:
 	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCH=ON -DBUILD_TESTS=OFF
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	$(BUILD)-bench/bin/memo_bench
-	$(BUILD)-bench/bin/termbench --ours $(BUILD)-bench/bin/autoedit --bare $(BUILD)-bench/bin/bare_curses
+	$(BUILD)-bench/bin/termbench --ours $(BUILD)-bench/bin/autoedit --bare $(BUILD)-bench/bin/bare_curses --repeat 5
 
 # The memo engine's fuzz target (clang, libFuzzer) on a copy of the seed
 # corpus for a bounded time, then the soak run.

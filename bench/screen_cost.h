@@ -28,24 +28,31 @@ struct TermScreen {
   TermCell Cells[TermRows][TermCols];  // [row][column], both from 0
   int CursorRow;                       // from 0
   int CursorCol;                       // from 0
+  TermCell Pen;                        // the look the terminal writes in next (Ch unused)
+  int RegionTop, RegionBottom;         // the scrolling region; 0 and TermRows - 1 when unset
 };
 
-// Every cell blank in the default colours, the cursor at the top left.
+// Every cell blank in the default colours, the cursor at the top left, no
+// scrolling region.
 void ClearScreen(TermScreen& screen);
 
-// The bytes a step that changed `before` into `after` must at least send.
-// The model, in bytes:
-//   - each differing cell costs its UTF-8 length;
-//   - each run of differing cells costs 4 to position the cursor, where
-//     runs closer than 4 cells merge and the cells between are rewritten;
-//     the first run costs nothing to reach when it starts at the cursor;
-//   - each change of colours or flags between written cells costs 4;
-//   - a row whose new content ends in blanks of one look may erase them
-//     with an erase-to-end-of-line (3 bytes) instead of writing them;
-//   - the old rows may first be scrolled: the whole screen (4 bytes) or one
-//     band of rows (12 bytes, the scroll region included), bringing in
-//     blank rows; or the screen may first be cleared (4 bytes, 4 more for a
-//     colour other than the default);
-//   - 4 more when the cursor ends anywhere but just after the last write.
+struct TermPrices;
+
+// The bytes a step that changed `before` into `after` must at least send,
+// each move, change of look, erase and scroll priced at the shortest string
+// the terminal's description has for it (docs/performance.md, "The bound"):
+//   - each differing cell costs its UTF-8 length, its move from the write
+//     before and the change of look from that write's, rows being taken top
+//     to bottom (the cursor's row may come first and the final cursor's row
+//     last), the first write starting from the step's cursor and pen;
+//   - the unchanged cells between two changes on a row may be written
+//     again instead of moving over them;
+//   - a row whose new content ends in blanks of one look may erase them;
+//   - the old rows may first be scrolled, whole or one band of rows, by a
+//     scrolling region and index or reverse index (or their counted forms),
+//     or by deleting or inserting lines, bringing in blank rows in whatever
+//     look suits; or the screen may first be cleared to one look;
+//   - the cursor then goes where the step left it, by a move or by
+//     restoring a position saved (with the look) on the way.
 // The cheapest of these plans is the bound.
-int64_t StepBound(const TermScreen& before, const TermScreen& after);
+int64_t StepBound(const TermPrices& prices, const TermScreen& before, const TermScreen& after);

@@ -5,7 +5,24 @@
 #include <string>
 #include <vector>
 
+#include "term_prices.h"
+
 namespace {
+
+// The benchmark's terminal; its strings, as the figures below use them:
+// cup ESC[r;cH, hpa ESC[cG, vpa ESC[rd, cuf1 ESC[C, cuf ESC[nC, cub1 ^H,
+// cud1 and ind LF, cr CR, sc ESC 7, rc ESC 8, el ESC[K, dl1 ESC[M,
+// csr ESC[t;br, indn ESC[nS, setaf ESC[3xm / ESC[9xm, setab ESC[4xm,
+// op ESC[39;49m, and the reset of sgr0 (ESC(B ESC[m) without its choice of
+// character set, ESC[m.
+const TermPrices& Xterm() {
+  static TermPrices prices;
+  static bool loaded = LoadTermPrices("xterm-256color", prices);
+  EXPECT_TRUE(loaded) << "xterm-256color has no terminfo description";
+  return prices;
+}
+
+constexpr uint32_t Indexed = 0x01000000;
 
 // Rows of text from the top; the rest of the screen stays blank.
 TermScreen Text(const std::vector<std::string>& rows, int cursorRow = 0, int cursorCol = 0) {
@@ -26,6 +43,10 @@ std::vector<std::string> Numbered(int first, int count) {
   return rows;
 }
 
+void Paint(TermScreen& screen, int row, int col, uint32_t ch, uint32_t fg, uint32_t bg) {
+  screen.Cells[row][col] = {ch, fg, bg, 0};
+}
+
 struct Case {
   const char* Name;
   TermScreen Before;
@@ -33,8 +54,68 @@ struct Case {
   int64_t Bound;
 };
 
-TEST(StepBound, CostModel) {
+void Check(const std::vector<Case>& cases) {
+  for (const Case& c : cases) EXPECT_EQ(StepBound(Xterm(), c.Before, c.After), c.Bound) << c.Name;
+}
+
+TEST(StepBound, Moves) {
   std::vector<std::string> rowOf70(1, std::string(70, 'x'));
+  Check({
+      {"nothing changes", Text({"abc"}, 0, 3), Text({"abc"}, 0, 3), 0},
+      // Two backspaces (^H ^H) beat ESC[2D.
+      {"only the cursor moves", Text({"abc"}, 0, 3), Text({"abc"}, 0, 1), 2},
+      {"typed at the cursor", Text({"ab"}, 0, 2), Text({"abc"}, 0, 3), 1},
+      // "ab" written again (2) is shorter than ESC[2C (4), then d.
+      {"a near cell reached by writing over", Text({"abc"}), Text({"abd"}, 0, 3), 3},
+      // a, then the blank after it written again (1) rather than ESC[C (3).
+      {"the cursor left past a blank", Text({}), Text({"a"}, 0, 2), 1 + 1},
+      // ESC[4;11H x: the cursor is left just after the write.
+      {"a cell on another row", Text({}), Text({"", "", "", "          x"}, 3, 11), 7 + 1},
+      // Cells 1..9 are the same: after a, ESC[9C (4) beats writing nine
+      // cells, then b; the cursor is left after b.
+      {"two writes on a row", Text({"a"}, 0, 0), Text({"b         c"}, 0, 11), 1 + 4 + 1},
+      // From the end of the old line: ESC[11G (5), then ESC[K (3).
+      {"a shortened line erases its end", Text(rowOf70, 0, 70), Text({"xxxxxxxxxx"}, 0, 10), 5 + 3},
+  });
+}
+
+TEST(StepBound, Looks) {
+  // A typed character with the status line's column figure in its own
+  // colours (white on green): c where the cursor is (1), ESC 7 (2),
+  // ESC[2;24H (7), ESC[97;42m joined from setaf and setab (8), the digit
+  // (1), ESC 8 (2), which brings back the cursor and the text's colours.
+  // Writing the figure first costs more: 7 + 8 + 1, then ESC[6;3H (6),
+  // ESC[m (3) and c.
+  const uint32_t white = Indexed | 15, green = Indexed | 2;
+  TermScreen typedBefore = Text({"", "", "", "", "", "ab"}, 5, 2);
+  Paint(typedBefore, 1, 23, '3', white, green);
+  TermScreen typedAfter = Text({"", "", "", "", "", "abc"}, 5, 3);
+  Paint(typedAfter, 1, 23, '4', white, green);
+
+  // x in red on row 3, then y in the default colours at the start of the
+  // next row: ESC[4;11H (7), ESC[31m (5), x, CR LF (2), ESC[m (3, shorter
+  // than op's 8), y.
+  TermScreen twoRows = Text({"", "", "", "", "y"}, 4, 1);
+  Paint(twoRows, 3, 10, 'x', Indexed | 1, 0);
+
+  // A row cut short to blue blanks: ESC[11G (5), ESC[44m (5), ESC[K (3).
+  TermScreen blueTail = Text({"xxxxxxxxxx"}, 0, 10);
+  for (int c = 10; c < TermCols; ++c) Paint(blueTail, 0, c, 0, 0, Indexed | 4);
+
+  // The terminal still writes in red from the step before: the blank
+  // screen's a needs ESC[m (3) first.
+  TermScreen red = Text({});
+  red.Pen.Fg = Indexed | 1;
+
+  Check({
+      {"typed character with the column figure", typedBefore, typedAfter, 1 + 2 + 7 + 8 + 1 + 2},
+      {"another row and colour, and back", Text({}), twoRows, 7 + 5 + 1 + 2 + 3 + 1},
+      {"an erase in the tail's colour", Text({std::string(70, 'x')}, 0, 70), blueTail, 5 + 5 + 3},
+      {"the pen left by the step before", red, Text({"a"}, 0, 1), 3 + 1},
+  });
+}
+
+TEST(StepBound, Scrolls) {
   std::vector<std::string> scrolled = Numbered(1, TermRows - 1);
   scrolled.push_back("abc");
   std::vector<std::string> bandBefore = {"status", "legend"};
@@ -42,32 +123,34 @@ TEST(StepBound, CostModel) {
   for (const std::string& row : Numbered(0, TermRows - 2)) bandBefore.push_back(row);
   for (const std::string& row : Numbered(1, TermRows - 3)) bandAfter.push_back(row);
   bandAfter.push_back("abc");
+  TermScreen bandInRegion = Text(bandBefore, TermRows - 1, 0);
+  bandInRegion.RegionTop = 2;
 
-  const Case cases[] = {
-      {"nothing changes", Text({"abc"}, 0, 3), Text({"abc"}, 0, 3), 0},
-      {"only the cursor moves", Text({"abc"}, 0, 3), Text({"abc"}, 0, 1), 4},
-      {"one cell, cursor after it", Text({"abc"}), Text({"abd"}, 0, 3), 5},
-      {"typed at the cursor", Text({"ab"}, 0, 2), Text({"abc"}, 0, 3), 1},
-      {"one cell, cursor elsewhere", Text({"abc"}), Text({"abd"}, 5, 0), 9},
-      {"two runs far apart", Text({"a"}, 5, 0), Text({"b         c"}, 0, 11), 10},
-      {"near cells merge into one run", Text({"aaa"}, 5, 0), Text({"bab"}, 0, 3), 7},
-      {"shortened line erases its end", Text(rowOf70), Text({"xxxxxxxxxx"}, 0, 10), 7},
-      {"whole screen scrolls one row", Text(Numbered(0, TermRows)), Text(scrolled, TermRows - 1, 3),
-       4 + 4 + 3},
-      {"band under two fixed rows scrolls", Text(bandBefore), Text(bandAfter, TermRows - 1, 3),
-       12 + 4 + 3},
-      {"blank screen after text", Text(Numbered(0, TermRows), 9, 9), Text({}, 9, 9), 4},
-  };
-  for (const Case& c : cases) EXPECT_EQ(StepBound(c.Before, c.After), c.Bound) << c.Name;
+  Check({
+      // A line feed on the bottom row (1), then abc.
+      {"whole screen scrolls one row", Text(Numbered(0, TermRows), TermRows - 1, 0),
+       Text(scrolled, TermRows - 1, 3), 1 + 3},
+      // Under two fixed rows, without a region: ESC[3d (4) and ESC[M (3)
+      // delete the band's top line, ESC[25d (5) comes back down, abc.
+      // Setting the region (ESC[3;25r, 7, which homes the cursor) and
+      // ESC[25d LF comes to 13 before abc.
+      {"band under two fixed rows scrolls", Text(bandBefore, TermRows - 1, 0),
+       Text(bandAfter, TermRows - 1, 3), 4 + 3 + 5 + 3},
+      // The terminal already has the band as its region: LF, abc.
+      {"band in the region the terminal has", bandInRegion, Text(bandAfter, TermRows - 1, 3),
+       1 + 3},
+      // ESC[H ESC[2J.
+      {"blank screen after text", Text(Numbered(0, TermRows), 9, 9), Text({}, 0, 0), 7},
+  });
 }
 
-TEST(StepBound, CountsUtf8LengthAndLookChanges) {
-  TermScreen before = Text({}, 5, 0);
+TEST(StepBound, CountsUtf8Length) {
+  TermScreen before = Text({}, 0, 0);
   TermScreen after = Text({}, 0, 2);
   after.Cells[0][0].Ch = 0x2500;  // a box-drawing line: three bytes
   after.Cells[0][1].Ch = 'a';
-  after.Cells[0][1].Bg = 0x01000004;
-  EXPECT_EQ(StepBound(before, after), 4 + 3 + 4 + 1);
+  after.Cells[0][1].Bg = Indexed | 4;
+  EXPECT_EQ(StepBound(Xterm(), before, after), 3 + 5 + 1);  // ─, ESC[44m, a
 }
 
 }  // namespace

@@ -7,10 +7,13 @@
 #include <sys/wait.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 #include "support/key_script.h"
+#include "term_prices.h"
 
 namespace {
 
@@ -31,6 +34,29 @@ uint8_t PackFlags(const VTermScreenCellAttrs& attrs) {
                               (attrs.reverse ? FlagReverse : 0) | (attrs.strike ? FlagStrike : 0));
 }
 
+// The look the terminal writes in next.
+TermCell PenOf(const VTermState* state) {
+  TermCell pen{};
+  VTermValue value;
+  VTermScreenCellAttrs attrs{};
+  const auto flag = [&](VTermAttr attr) {
+    return vterm_state_get_penattr(state, attr, &value) != 0 && value.boolean != 0;
+  };
+  attrs.bold = flag(VTERM_ATTR_BOLD);
+  attrs.italic = flag(VTERM_ATTR_ITALIC);
+  attrs.blink = flag(VTERM_ATTR_BLINK);
+  attrs.reverse = flag(VTERM_ATTR_REVERSE);
+  attrs.strike = flag(VTERM_ATTR_STRIKE);
+  if (vterm_state_get_penattr(state, VTERM_ATTR_UNDERLINE, &value) != 0)
+    attrs.underline = value.number != 0;
+  pen.Flags = PackFlags(attrs);
+  if (vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &value) != 0)
+    pen.Fg = PackColour(value.color);
+  if (vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &value) != 0)
+    pen.Bg = PackColour(value.color);
+  return pen;
+}
+
 void Snapshot(const PtySession& pty, TermScreen& screen) {
   for (int r = 0; r < TermRows; ++r) {
     for (int c = 0; c < TermCols; ++c) {
@@ -40,10 +66,12 @@ void Snapshot(const PtySession& pty, TermScreen& screen) {
       screen.Cells[r][c] = {ch, PackColour(cell.fg), PackColour(cell.bg), PackFlags(cell.attrs)};
     }
   }
+  VTermState* state = vterm_obtain_state(pty.Vt);
   VTermPos cursor;
-  vterm_state_get_cursorpos(vterm_obtain_state(pty.Vt), &cursor);
+  vterm_state_get_cursorpos(state, &cursor);
   screen.CursorRow = cursor.row;
   screen.CursorCol = cursor.col;
+  screen.Pen = PenOf(state);
 }
 
 struct KeyName {
@@ -102,12 +130,42 @@ StepResult FinishStep(BenchSession& session, const TermScreen& before, int64_t b
   }
   result.Bytes = pty.BytesRead - bytesBefore;
   Snapshot(pty, session.Shown);
-  result.Bound = StepBound(before, session.Shown);
+  FollowRegion(pty.Output, session.Shown);  // all written since the last step
+  pty.Output.clear();
+  if (session.Prices != nullptr) result.Bound = StepBound(*session.Prices, before, session.Shown);
   if (result.ChangeMs >= 0) result.StepMs = result.ChangeMs - sentMs;
   return result;
 }
 
 }  // namespace
+
+void FollowRegion(std::string_view out, TermScreen& screen) {
+  for (size_t at = out.find('\x1b'); at != std::string_view::npos; at = out.find('\x1b', at + 1)) {
+    if (out.compare(at, 2, "\033c") == 0 || out.compare(at, 4, "\033[!p") == 0) {
+      screen.RegionTop = 0;
+      screen.RegionBottom = TermRows - 1;
+      continue;
+    }
+    if (out.compare(at, 2, "\x1b[") != 0) continue;
+    size_t end = at + 2;
+    int params[2] = {0, 0};
+    int count = 0;
+    for (; end < out.size() && count < 2; ++end) {
+      if (out[end] == ';')
+        ++count;
+      else if (out[end] >= '0' && out[end] <= '9')
+        params[count] = params[count] * 10 + (out[end] - '0');
+      else
+        break;
+    }
+    if (end >= out.size() || out[end] != 'r') continue;
+    const int top = params[0] > 0 ? params[0] - 1 : 0;
+    const int bottom = params[1] > 0 ? std::min(params[1], TermRows) - 1 : TermRows - 1;
+    if (top >= bottom) continue;  // ignored, as terminals do
+    screen.RegionTop = top;
+    screen.RegionBottom = bottom;
+  }
+}
 
 bool StartSession(BenchSession& session, const std::vector<std::string>& argv,
                   const std::string& dir, const std::string& home) {
@@ -121,7 +179,10 @@ bool StartSession(BenchSession& session, const std::vector<std::string>& argv,
   launch.AltScreen = true;
   ClearScreen(session.Shown);
   session.Born = BenchClock::now();
-  if (PtyStart(session.Pty, launch)) return true;
+  if (PtyStart(session.Pty, launch)) {
+    session.Pty.KeepOutput = true;  // for the scrolling region
+    return true;
+  }
   PtyEnd(session.Pty);
   return false;
 }
@@ -164,8 +225,19 @@ StepResult RunPasteStep(BenchSession& session, const std::string& text, const Se
   return FinishStep(session, before, bytesBefore, sent, times.FirstMs, times);
 }
 
+void ReadPeakMemory(BenchSession& session) {
+  std::ifstream status("/proc/" + std::to_string(session.Pty.Pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) {
+      session.PeakKb = std::max<int64_t>(session.PeakKb, std::atoll(line.c_str() + 6));
+      return;
+    }
+  }
+}
+
 RunUsage EndSession(BenchSession& session, const SettleTimes& times) {
-  RunUsage usage{false, 0, 0, 0};
+  RunUsage usage{false, 0, 0};
   PtySession& pty = session.Pty;
   BenchClock::time_point asked = BenchClock::now();
   while (!pty.HungUp && MsSince(asked) < times.LimitMs) {
@@ -185,7 +257,6 @@ RunUsage EndSession(BenchSession& session, const SettleTimes& times) {
   pty.Reaped = true;
   usage.CpuMs = (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 +
                 (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
-  usage.MaxRssKb = ru.ru_maxrss;
   PtyEnd(pty);
   return usage;
 }

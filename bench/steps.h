@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "screen_cost.h"
@@ -19,24 +20,27 @@ struct SettleTimes {
   int LimitMs;  // no step lasts longer than this
 };
 
+struct TermPrices;
+
 struct BenchSession {
   PtySession Pty;
-  BenchClock::time_point Born;  // just before the program was started
-  TermScreen Shown;             // the screen as the last step left it
+  BenchClock::time_point Born;         // just before the program was started
+  TermScreen Shown;                    // the screen as the last step left it
+  const TermPrices* Prices = nullptr;  // the bound's prices; nullptr to skip the bound
+  int64_t PeakKb = 0;                  // the program's own peak memory as last read
 };
 
 struct StepResult {
   int64_t Bytes;    // what the program wrote during the step
-  int64_t Bound;    // the least it had to write (StepBound)
+  int64_t Bound;    // the least it had to write (StepBound); 0 without prices
   double ChangeMs;  // time from start to the last write that changed the screen
   double StepMs;    // from sending to that write; 0 when nothing changed
 };
 
 struct RunUsage {
-  bool Exited;       // false when the program had to be killed
-  int Status;        // wait status
-  double CpuMs;      // user plus system time of the whole run
-  int64_t MaxRssKb;  // peak resident memory
+  bool Exited;   // false when the program had to be killed
+  int Status;    // wait status
+  double CpuMs;  // user plus system time of the whole run
 };
 
 // Starts argv[0] (an absolute path) in dir under a clean environment:
@@ -54,6 +58,11 @@ StepResult RunStep(BenchSession& session, const std::string& keys, int firstMs,
 // output settles.
 StepResult RunPasteStep(BenchSession& session, const std::string& text, const SettleTimes& times);
 
+// Reads the program's peak resident memory (VmHWM) into session.PeakKb,
+// keeping the larger figure: the harness's own fork before the program
+// started is not counted, as it would be by the reaped child's usage.
+void ReadPeakMemory(BenchSession& session);
+
 // Waits for the program to end (killing it if it does not), reaps it and
 // frees the emulated terminal.
 RunUsage EndSession(BenchSession& session, const SettleTimes& times);
@@ -65,6 +74,11 @@ RunUsage EndSession(BenchSession& session, const SettleTimes& times);
 // or A- (Alt) in front; <A-x> is Alt with the character x. Returns false on
 // a malformed script.
 bool SendKeys(BenchSession& session, const std::string& keys);
+
+// Follows the scrolling region through what the program wrote, which the
+// emulator keeps to itself: CSI top ; bottom r sets it, CSI r and the
+// resets clear it.
+void FollowRegion(std::string_view out, TermScreen& screen);
 
 // The emulated screen, as text, for looking at a run by eye.
 std::string ScreenText(const TermScreen& screen);

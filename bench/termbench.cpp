@@ -1,7 +1,8 @@
 // termbench: runs our editor, a bare curses program and the peer editors in
 // an emulated 80 by 25 terminal on the same workloads, and prints the bytes
 // each wrote against the changed-cell bound, the time to the first complete
-// screen, the time the measured steps took, CPU time and peak memory.
+// screen, the time the measured steps took, each key's latency, CPU time and
+// the program's peak memory.
 //
 // Usage: termbench [--ours PATH] [--bare PATH] [--only NAME,...]
 //                  [--workload N] [--quiet MS] [--repeat N] [--dump]
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "steps.h"
+#include "term_prices.h"
 #include "workloads.h"
 
 namespace fs = std::filesystem;
@@ -33,15 +35,16 @@ struct Options {
 };
 
 struct Measure {
-  bool Ran = false;    // false when the program was not run on this workload
-  bool Exited = true;  // false when it had to be killed
-  bool Drew = true;    // false when start-up changed nothing on the screen
-  int64_t Bytes = 0;   // written during the measured steps
-  int64_t Bound = 0;   // the changed-cell bound of those steps
-  double FirstMs = 0;  // start to the last change of the start-up screen
-  double StepMs = 0;   // the measured steps, each from its keys to its last change
-  double CpuMs = 0;    // user plus system time of the run
-  int64_t RssKb = 0;   // peak resident memory of the run
+  bool Ran = false;               // false when the program was not run on this workload
+  bool Exited = true;             // false when it had to be killed
+  bool Drew = true;               // false when start-up changed nothing on the screen
+  int64_t Bytes = 0;              // written during the measured steps
+  int64_t Bound = 0;              // the changed-cell bound of those steps
+  double FirstMs = 0;             // start to the last change of the start-up screen
+  double StepMs = 0;              // the measured steps, each from its keys to its last change
+  double CpuMs = 0;               // user plus system time of the run
+  int64_t RssKb = 0;              // the program's peak resident memory (VmHWM)
+  std::vector<double> LatencyMs;  // each measured step that changed the screen
 };
 
 struct Dirs {
@@ -113,17 +116,26 @@ void DumpStep(const Options& options, const std::string& label, const std::strin
                ScreenText(screen).c_str());
 }
 
-// Runs the steps, adding their bytes and bounds to `measure` when `counted`.
+// Runs the steps, adding their bytes and bounds to `measure` when `counted`,
+// each followed by the unmeasured keys `between`.
 void RunSteps(BenchSession& session, const std::vector<std::string>& steps, bool counted,
-              const std::string& label, const Options& options, Measure& measure) {
+              const std::string& label, const Options& options, Measure& measure,
+              const std::string& between = "") {
   for (const std::string& keys : steps) {
     if (session.Pty.HungUp) return;
+    if (!between.empty() && &keys != &steps.front()) {
+      StepResult back = RunStep(session, between, options.Times.FirstMs, options.Times);
+      ReadPeakMemory(session);
+      DumpStep(options, label, between, back, session.Shown);
+    }
     StepResult step = RunStep(session, keys, options.Times.FirstMs, options.Times);
+    ReadPeakMemory(session);
     DumpStep(options, label, keys, step, session.Shown);
     if (!counted) continue;
     measure.Bytes += step.Bytes;
     measure.Bound += step.Bound;
     measure.StepMs += step.StepMs;
+    if (step.ChangeMs >= 0) measure.LatencyMs.push_back(step.StepMs);
   }
 }
 
@@ -132,22 +144,30 @@ void RunPaste(BenchSession& session, const std::string& text, const std::string&
               const Options& options, Measure& measure) {
   if (text.empty() || session.Pty.HungUp) return;
   StepResult step = RunPasteStep(session, text, options.Times);
+  ReadPeakMemory(session);
   DumpStep(options, label, "(paste)", step, session.Shown);
   measure.Bytes += step.Bytes;
   measure.Bound += step.Bound;
   measure.StepMs += step.StepMs;
+  if (step.ChangeMs >= 0) measure.LatencyMs.push_back(step.StepMs);
 }
 
+// The bound is worked out only when `prices` is given: it is the same on
+// every run of a workload.
 Measure RunWorkload(const Program& program, Workload workload, const Dirs& dirs,
-                    const std::string& text, const Options& options) {
+                    const std::string& text, const Options& options, const TermPrices* prices) {
   Measure measure;
   Script script = BuildScript(program, workload);
   ResetDirs(dirs, script.EmptyFile ? "" : text);
   BenchSession session;
-  if (!StartSession(session, program.Argv, dirs.Work.string(), dirs.Home.string())) return measure;
+  session.Prices = prices;
+  std::vector<std::string> argv = program.Argv;
+  argv.insert(argv.begin() + 1, script.Args.begin(), script.Args.end());
+  if (!StartSession(session, argv, dirs.Work.string(), dirs.Home.string())) return measure;
   measure.Ran = true;
   std::string label = program.Name + " / " + WorkloadName(workload);
   StepResult start = RunStep(session, "", options.Times.StartMs, options.Times);
+  ReadPeakMemory(session);
   DumpStep(options, label, "(start)", start, session.Shown);
   measure.FirstMs = start.ChangeMs;
   measure.Drew = start.ChangeMs >= 0;
@@ -157,13 +177,16 @@ Measure RunWorkload(const Program& program, Workload workload, const Dirs& dirs,
     measure.Bound += start.Bound;
   }
   RunSteps(session, script.Setup, false, label, options, measure);
-  RunSteps(session, script.Measured, true, label, options, measure);
+  RunSteps(session, script.Measured, true, label, options, measure, script.Between);
   RunPaste(session, script.Paste, label, options, measure);
+  // Read before the quit keys, while the program still runs.
+  ReadPeakMemory(session);
+  measure.RssKb = session.PeakKb;
   RunSteps(session, script.Quit, startCounted, label, options, measure);
+  if (startCounted) measure.LatencyMs.clear();  // a quit is not a keystroke to time
   RunUsage usage = EndSession(session, options.Times);
   measure.Exited = usage.Exited;
   measure.CpuMs = usage.CpuMs;
-  measure.RssKb = usage.MaxRssKb;
   return measure;
 }
 
@@ -173,14 +196,24 @@ T Median(std::vector<T> values) {
   return values[values.size() / 2];
 }
 
-// The first run's bytes, with the medians of the runs' times and memory.
+// The value below which `share` of the values lie (nearest rank); 0 for none.
+double Percentile(std::vector<double> values, double share) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  size_t rank = static_cast<size_t>(share * static_cast<double>(values.size()) + 0.999999);
+  return values[std::clamp<size_t>(rank, 1, values.size()) - 1];
+}
+
+// The first run's bytes, with the medians of the runs' times and memory and
+// the latencies of all runs' steps together.
 Measure RunRepeated(const Program& program, Workload workload, const Dirs& dirs,
-                    const std::string& text, const Options& options) {
+                    const std::string& text, const Options& options, const TermPrices& prices) {
   std::vector<Measure> runs;
   for (int i = 0; i < options.Repeat; ++i) {
-    runs.push_back(RunWorkload(program, workload, dirs, text, options));
+    runs.push_back(RunWorkload(program, workload, dirs, text, options, i == 0 ? &prices : nullptr));
   }
   Measure measure = runs[0];
+  measure.LatencyMs.clear();
   std::vector<double> first, steps, cpu;
   std::vector<int64_t> rss;
   for (const Measure& run : runs) {
@@ -188,6 +221,7 @@ Measure RunRepeated(const Program& program, Workload workload, const Dirs& dirs,
     steps.push_back(run.StepMs);
     cpu.push_back(run.CpuMs);
     rss.push_back(run.RssKb);
+    measure.LatencyMs.insert(measure.LatencyMs.end(), run.LatencyMs.begin(), run.LatencyMs.end());
     measure.Exited = measure.Exited && run.Exited;
     measure.Drew = measure.Drew && run.Drew;
   }
@@ -202,12 +236,20 @@ double Ratio(double num, double den) {
   return den > 0 ? num / den : 0;
 }
 
+// A latency column: "-" where no step was timed.
+std::string LatencyText(const Measure& m, double share) {
+  if (m.LatencyMs.empty()) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", Percentile(m.LatencyMs, share));
+  return text;
+}
+
 void PrintMeasureRow(const std::string& name, const Measure& m) {
-  std::printf("  %-12s %9lld %9lld %6.2f %9.1f %8.1f %8.1f %8lld%s%s\n", name.c_str(),
+  std::printf("  %-12s %9lld %9lld %6.2f %9.1f %8.1f %7s %7s %8.1f %8lld%s%s\n", name.c_str(),
               static_cast<long long>(m.Bytes), static_cast<long long>(m.Bound),
-              Ratio(m.Bytes, m.Bound), m.FirstMs, m.StepMs, m.CpuMs,
-              static_cast<long long>(m.RssKb), m.Exited ? "" : "  (killed: did not quit)",
-              m.Drew ? "" : "  (drew nothing)");
+              Ratio(m.Bytes, m.Bound), m.FirstMs, m.StepMs, LatencyText(m, 0.5).c_str(),
+              LatencyText(m, 0.99).c_str(), m.CpuMs, static_cast<long long>(m.RssKb),
+              m.Exited ? "" : "  (killed: did not quit)", m.Drew ? "" : "  (drew nothing)");
 }
 
 using Results = std::vector<std::vector<Measure>>;  // [program][workload]
@@ -217,8 +259,9 @@ void PrintMeasures(const std::vector<Program>& programs, const Results& results)
     bool any = false;
     for (const std::vector<Measure>& row : results) any = any || row[w].Ran;
     if (!any) continue;
-    std::printf("\n%s\n  %-12s %9s %9s %6s %9s %8s %8s %8s\n", WorkloadName(Workload(w)), "program",
-                "bytes", "bound", "ratio", "first-ms", "step-ms", "cpu-ms", "rss-KB");
+    std::printf("\n%s\n  %-12s %9s %9s %6s %9s %8s %7s %7s %8s %8s\n", WorkloadName(Workload(w)),
+                "program", "bytes", "bound", "ratio", "first-ms", "step-ms", "lat-p50", "lat-p99",
+                "cpu-ms", "rss-KB");
     for (size_t p = 0; p < programs.size(); ++p) {
       if (results[p][w].Ran) PrintMeasureRow(programs[p].Name, results[p][w]);
     }
@@ -229,17 +272,22 @@ void PrintMeasures(const std::vector<Program>& programs, const Results& results)
 void PrintComparison(const std::vector<Program>& programs, const Results& results) {
   if (programs.empty() || programs[0].Name != "autoedit") return;
   std::printf("\nautoedit against each peer (ours / peer; below 1 is better for ours)\n");
-  std::printf("  %-12s %-18s %11s %8s %8s %8s\n", "peer", "workload", "bytes/bound", "first", "cpu",
-              "rss");
+  std::printf("  %-12s %-18s %11s %8s %8s %8s %8s\n", "peer", "workload", "bytes/bound", "first",
+              "latency", "cpu", "rss");
   for (size_t p = 1; p < programs.size(); ++p) {
     for (int w = 0; w < WorkloadCount; ++w) {
       const Measure& ours = results[0][w];
       const Measure& peer = results[p][w];
       if (!ours.Ran || !peer.Ran) continue;
-      std::printf("  %-12s %-18s %11.2f %8.2f %8.2f %8.2f\n", programs[p].Name.c_str(),
+      char latency[16] = "-";
+      if (!ours.LatencyMs.empty() && !peer.LatencyMs.empty()) {
+        std::snprintf(latency, sizeof latency, "%.2f",
+                      Ratio(Percentile(ours.LatencyMs, 0.5), Percentile(peer.LatencyMs, 0.5)));
+      }
+      std::printf("  %-12s %-18s %11.2f %8.2f %8s %8.2f %8.2f\n", programs[p].Name.c_str(),
                   WorkloadName(Workload(w)),
                   Ratio(Ratio(ours.Bytes, ours.Bound), Ratio(peer.Bytes, peer.Bound)),
-                  Ratio(ours.FirstMs, peer.FirstMs), Ratio(ours.CpuMs, peer.CpuMs),
+                  Ratio(ours.FirstMs, peer.FirstMs), latency, Ratio(ours.CpuMs, peer.CpuMs),
                   Ratio(ours.RssKb, peer.RssKb));
     }
   }
@@ -273,6 +321,11 @@ int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) return 2;
   std::vector<Program> programs = ChoosePrograms(options);
+  TermPrices prices;
+  if (!LoadTermPrices("xterm-256color", prices)) {
+    std::fprintf(stderr, "termbench: no terminfo description of xterm-256color\n");
+    return 1;
+  }
   char rootTemplate[] = "/tmp/termbench.XXXXXX";
   if (programs.empty() || mkdtemp(rootTemplate) == nullptr) return 1;
   Dirs dirs{fs::path(rootTemplate) / "work", fs::path(rootTemplate) / "home"};
@@ -282,7 +335,7 @@ int main(int argc, char** argv) {
     for (int w = 0; w < WorkloadCount; ++w) {
       if (options.OnlyWorkload >= 0 && options.OnlyWorkload != w) continue;
       if (!programs[p].Edits && w != WorkStartQuit) continue;
-      results[p][w] = RunRepeated(programs[p], Workload(w), dirs, text, options);
+      results[p][w] = RunRepeated(programs[p], Workload(w), dirs, text, options, prices);
     }
   }
   fs::remove_all(rootTemplate);

@@ -96,8 +96,9 @@ std::string AsPasted(const std::string& text) {
 
 const char* WorkloadName(Workload workload) {
   static const char* const Names[WorkloadCount] = {
-      "start-up and quit", "PgDn x30",     "Down x300",   "type 400 chars",
-      "end and top",       "reformat all", "paste 60 KB",
+      "start-up and quit", "PgDn x30",      "Down x300",       "type 400 chars", "end and top",
+      "reformat all",      "paste 60 KB",   "Enter x50",       "BS join x50",    "Ctrl-Y x50",
+      "Ctrl-Q Ctrl-Y x50", "word wrap x50", "type 400 at top",
   };
   return Names[workload];
 }
@@ -116,7 +117,9 @@ Program OurProgram(const std::string& path) {
   p.Reformat = {"<A-r>"};
   p.Quit = {"<Esc>"};
   p.QuitChanged = {"<Esc>", "y"};
-  p.Note = "Ctrl-PgDn / Ctrl-PgUp; Alt-R reformats the whole text";
+  p.DeleteLine = "^Y";
+  p.DeleteToEnd = "^Q^Y";
+  p.Note = "Ctrl-PgDn / Ctrl-PgUp; Alt-R reformats the whole text; wraps at its margin, 78";
   return p;
 }
 
@@ -137,7 +140,7 @@ namespace {
 Program Vim() {
   Program p;
   p.Name = "vim";
-  p.Argv = {"vim", "-u", "NONE", "-N", "-i", "NONE", "Input.dat"};
+  p.Argv = {"vim", "-u", "NONE", "-N", "-i", "NONE", "-c", "set backspace=2", "Input.dat"};
   p.LinksCurses = false;
   p.Edits = true;
   p.PageDown = "<PgDn>";
@@ -149,7 +152,13 @@ Program Vim() {
   p.Reformat = {"gqG"};
   p.Quit = {":q<Enter>"};
   p.QuitChanged = {":q!<Enter>"};
-  p.Note = "no configuration; types on a line opened below the last; gqG from the top";
+  p.WrapArgs = {"-c", "set textwidth=78"};
+  p.StartInsert = "i";
+  p.DeleteLine = "dd";
+  p.DeleteToEnd = "D";
+  p.Note =
+      "no configuration but backspace=2 (Backspace joins lines); types on a line opened below the "
+      "last; gqG from the top; textwidth=78 where typing wraps; dd and D in normal mode";
   return p;
 }
 
@@ -167,7 +176,14 @@ Program Nano() {
   p.Reformat = {"<A-j>"};
   p.Quit = {"^X"};
   p.QuitChanged = {"^X", "n"};
-  p.Note = "M-/ and M-\\ for end and top; M-J justifies the whole file";
+  p.WrapArgs = {"-b", "-r", "78"};
+  p.WrapBack = 10;  // the blank before the wrapped word stays
+  p.CutEndArgs = {"-k"};
+  p.DeleteLine = "^K";
+  p.DeleteToEnd = "^K";
+  p.Note =
+      "M-/ and M-\\ for end and top; M-J justifies the whole file; -b -r 78 where typing wraps; "
+      "^K cuts the line, with -k to its end";
   return p;
 }
 
@@ -194,7 +210,12 @@ Program Jstar(const std::vector<int>& starts, int lines) {
   }
   p.Quit = {"^KQ"};
   p.QuitChanged = {"^KQ", "y"};
-  p.Note = "WordStar keys; no whole-text format: from the end, Up to each paragraph and ^B";
+  p.WrapArgs = {"-rmargin", "78", "--pastehack"};
+  p.DeleteLine = "^Y";
+  p.DeleteToEnd = "^QY";
+  p.Note =
+      "WordStar keys; no whole-text format: from the end, Up to each paragraph and ^B; "
+      "-wordwrap -rmargin 78 where typing wraps";
   return p;
 }
 
@@ -213,9 +234,16 @@ Program Mg(int paragraphs) {
   p.Reformat.assign(static_cast<size_t>(paragraphs), "<A-q><A-}>");
   p.Quit = {"^X^C"};
   p.QuitChanged = {"^X^C", "n", "yes<Enter>"};
+  p.WrapArgs = {"-f", "auto-fill-mode"};
+  p.WrapSetup = {"^U78^Xf"};
+  p.WrapWord = " strategy ";  // a blank wraps, nothing else
+  p.WrapBack = 10;
+  p.Home = "^A";
+  p.DeleteLine = "^U1^K";
+  p.DeleteToEnd = "^K";
   p.Note =
       "no whole-text fill: M-q then M-} per paragraph, each a step; no CR LF mode: shows ^M "
-      "and fills it into the words";
+      "and fills it into the words; auto-fill at 78 where typing wraps; C-u 1 C-k kills a line";
   return p;
 }
 
@@ -236,6 +264,78 @@ std::vector<std::string> QuitAfterTyping(const Program& program) {
   return quit;
 }
 
+std::string Repeat(const std::string& keys, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += keys;
+  return all;
+}
+
+// Typing with the program's hard wrap at 78 where it has one.
+void TypeWrapped(const Program& program, Script& script) {
+  script.Args = program.WrapArgs;
+  script.Setup = program.WrapSetup;
+  script.Quit = QuitAfterTyping(program);
+}
+
+// A line in the middle of the text and of a full window, at its start.
+void ToMiddle(const Program& program, Script& script) {
+  script.Setup.push_back(Repeat("<PgDn>", 15) + Repeat("<Down>", 11) + program.Home);
+  script.Quit = QuitAfterTyping(program);
+}
+
+// Words typed at the end of a line near the margin, each wrapping: a blank
+// line is opened in the middle of the window and filled with words to
+// column 72; each step types a blank and a word of eight letters, which
+// passes the margin (and a blank where only a blank wraps), and Backspace
+// takes the word and its new line away again.
+void WordWrapScript(const Program& program, Script& script) {
+  TypeWrapped(program, script);
+  ToMiddle(program, script);
+  script.Setup.push_back(program.StartInsert + program.Enter + "<Up>");
+  std::string filler = "dealer stands on soft seventeen after each";
+  while (filler.size() < 72) filler += " a";
+  script.Setup.push_back(filler);
+  script.Measured.assign(50, program.WrapWord);
+  script.Between = Repeat(program.Backspace, program.WrapBack);
+}
+
+// The edits in the middle of a full window, 50 of each.
+void InWindowScript(const Program& program, Workload workload, Script& script) {
+  switch (workload) {
+    case WorkEnter:
+      // At the start of a line, then back up to the new line.
+      ToMiddle(program, script);
+      script.Setup.back() += program.StartInsert;
+      script.Measured.assign(50, program.Enter);
+      script.Between = "<Up>";
+      break;
+    case WorkJoin:
+      // Each join is split again at the same place.
+      ToMiddle(program, script);
+      script.Setup.back() += program.StartInsert;
+      script.Measured.assign(50, program.Backspace);
+      script.Between = program.Enter;
+      break;
+    case WorkDeleteLine:
+      ToMiddle(program, script);
+      script.Measured.assign(50, program.DeleteLine);
+      break;
+    case WorkDeleteToEnd:
+      // From the 41st column of each line down.
+      script.Args = program.CutEndArgs;
+      ToMiddle(program, script);
+      script.Setup.back() += Repeat("<Right>", 40);
+      script.Measured.assign(50, program.DeleteToEnd);
+      script.Between = "<Down>";
+      break;
+    case WorkWordWrap:
+      WordWrapScript(program, script);
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
 Script BuildScript(const Program& program, Workload workload) {
@@ -252,9 +352,23 @@ Script BuildScript(const Program& program, Workload workload) {
       script.Measured.assign(300, program.Down);
       break;
     case WorkTyping:
-      script.Setup = program.TypeSetup;
+      TypeWrapped(program, script);
+      for (const std::string& keys : program.TypeSetup) script.Setup.push_back(keys);
       for (char ch : GenerateTyping(400)) script.Measured.push_back(std::string(1, ch));
-      script.Quit = QuitAfterTyping(program);
+      break;
+    case WorkTypeTop:
+      TypeWrapped(program, script);
+      // On a line opened above the first, so that each line typed wraps
+      // and pushes the text down.
+      script.Setup.push_back(program.TopOfText + program.StartInsert + program.Enter + "<Up>");
+      for (char ch : GenerateTyping(400)) script.Measured.push_back(std::string(1, ch));
+      break;
+    case WorkEnter:
+    case WorkJoin:
+    case WorkDeleteLine:
+    case WorkDeleteToEnd:
+    case WorkWordWrap:
+      InWindowScript(program, workload, script);
       break;
     case WorkEndTop:
       script.Measured = {program.EndOfText, program.TopOfText};

@@ -23,6 +23,12 @@ enum Workload {
   WorkEndTop,
   WorkReformat,
   WorkPaste,
+  WorkEnter,
+  WorkJoin,
+  WorkDeleteLine,
+  WorkDeleteToEnd,
+  WorkWordWrap,
+  WorkTypeTop,
   WorkloadCount,
 };
 
@@ -45,6 +51,18 @@ struct Program {
   std::vector<std::string> Quit;           // with the text unchanged
   std::vector<std::string> QuitChanged;    // throwing the changes away
   std::string Note;                        // how the workloads map to its keys
+  // Editing inside a full window.
+  std::vector<std::string> WrapArgs;    // after Argv[0] where typing wraps: hard wrap at 78
+  std::vector<std::string> WrapSetup;   // unmeasured, first, where typing wraps
+  std::vector<std::string> CutEndArgs;  // after Argv[0] for deleting to the end of lines
+  std::string StartInsert;              // unmeasured, before typing keys (vim's i)
+  std::string Home = "<Home>";
+  std::string Enter = "<Enter>";
+  std::string Backspace = "<BS>";
+  std::string DeleteLine;
+  std::string DeleteToEnd;
+  std::string WrapWord = " strategy";  // typed at the margin, wraps
+  int WrapBack = 9;                    // Backspaces that take it and its new line away again
 };
 
 // The peer editors, with their own keys for each workload.
@@ -57,8 +75,10 @@ Program BareProgram(const std::string& path);
 // keys that end the program. For WorkStartQuit the start-up and the quit are
 // what is measured.
 struct Script {
+  std::vector<std::string> Args;  // after Argv[0]
   std::vector<std::string> Setup;
   std::vector<std::string> Measured;
+  std::string Between;     // unmeasured after each measured step: back to where the next starts
   std::string Paste;       // measured after those: one paste of this text; "" for none
   bool EmptyFile = false;  // the run starts on an empty Input.dat instead of the text
   std::vector<std::string> Quit;
