@@ -1,6 +1,7 @@
 // The row diff: the cells that differ from what the terminal shows, written
 // in runs of one pen, with the gaps between crossed by the cheaper of a
 // motion and the unchanged cells again, and blank tails erased.
+#include <cstdint>
 #include <cstring>
 
 #include "platform/present_parts.h"
@@ -70,38 +71,101 @@ int PutPlainRun(PresentState& st, PresentOut& out, const Cell* want, const Cell*
   return i;
 }
 
-// Writes the cells from the cursor to col, all of the pen and set in use.
-void PutGap(PresentState& st, PresentOut& out, const Cell* want, int col) {
-  int c = PutPlainRun(st, out, want, nullptr, st.CurCol, col);
-  while (c < col) PutCell(st, out, want[c++]);  // where the buffer ran short
+// Writes the cells from the cursor to col, changing pen and set as they
+// need.
+void PutGap(PresentState& st, PresentOut& out, const Cell* cells, int col) {
+  int c = PutPlainRun(st, out, cells, nullptr, st.CurCol, col);
+  while (c < col) {
+    PutCell(st, out, cells[c++]);
+    c = PutPlainRun(st, out, cells, nullptr, c, col);
+  }
 }
 
-// Brings the cursor to (row, col): by writing again the unchanged cells in
-// between when they need no other attributes and that is shorter.
-void Reach(PresentState& st, PresentOut& out, int row, int col, const Cell* want) {
-  if (st.CursorKnown && st.CurRow == row && st.CurCol < col && st.PenKnown) {
-    size_t bytes = 0;
-    bool plain = true;
-    for (int c = st.CurCol; c < col && plain; c++) {
-      const Glyph& g = GlyphFor(st, want[c]);
-      plain = PenInUse(st, want[c].Attrib) && (g.Acs ? 1 : 0) == st.AcsOn;
-      bytes += g.Len;
-    }
+// The pen and set a count of bytes starts from, as writing leaves them.
+struct Ink {
+  Pen P;
+  uint32_t Code;
+  int8_t Acs;
+};
+
+// What the write after the cursor is brought somewhere needs: the pen of
+// Attrib and, unless Acs is -1, that set. Keep: the pen and set in use.
+struct Next {
+  bool Keep;
+  Attr Attrib;
+  int8_t Acs;
+};
+
+// The bytes that make ink ready for attribute a and set acs (-1: either),
+// as PutCell and SetPen send them; ink becomes ready.
+size_t Ready(PresentState& st, Ink& ink, Attr a, int acs) {
+  size_t n = 0;
+  if (st.PenCodes[a] != ink.Code) {
+    bool endsAcs = false;
+    n = PenChangeBytes(st, ink.P, ink.Code, a, endsAcs);
+    ink.P = st.Pens[a];
+    ink.Code = st.PenCodes[a];
+    if (endsAcs) ink.Acs = 0;
+  }
+  if (acs >= 0 && ink.Acs != acs) {
+    n += Length(acs != 0 ? st.Caps.Smacs : st.Caps.Rmacs);
+    ink.Acs = static_cast<int8_t>(acs);
+  }
+  return n;
+}
+
+// What writing again cells [from, to) and then getting ready for next
+// costs; SIZE_MAX where next keeps the pen and set and a cell needs others.
+// Counting stops once past limit.
+size_t RewriteBytes(PresentState& st, const Cell* cells, int from, int to, const Next& next,
+                    size_t limit) {
+  Ink ink{st.Current, st.CurrentCode, st.AcsOn};
+  size_t n = 0;
+  for (int c = from; c < to && n <= limit; c++) {
+    const Glyph& g = GlyphFor(st, cells[c]);
+    const int acs = g.Acs ? 1 : 0;
+    if (next.Keep && (st.PenCodes[cells[c].Attrib] != ink.Code || acs != ink.Acs)) return SIZE_MAX;
+    n += Ready(st, ink, cells[c].Attrib, acs) + g.Len;
+  }
+  return next.Keep ? n : n + Ready(st, ink, next.Attrib, next.Acs);
+}
+
+// Brings the cursor to (row, col) ready for next, by the fewest bytes of: a
+// motion; writing again the cells the row shows between, from the cursor
+// on the row; moving to the row's start and writing them from there.
+void Reach(PresentState& st, PresentOut& out, int row, int col, const Next& next) {
+  if (At(st, row, col)) return;
+  const bool known = st.CursorKnown && st.PenKnown && !st.RowStale[row];
+  const Cell* shown = st.Shown + row * st.Cols;
+  Ink ink{st.Current, st.CurrentCode, st.AcsOn};
+  const size_t ready = next.Keep ? 0 : Ready(st, ink, next.Attrib, next.Acs);
+  if (known && st.CurRow == row && st.CurCol < col) {
     // Most gaps are shorter than any move: no need to find the move.
-    const size_t least = col - st.CurCol == 1 ? st.StepFloor : st.SkipFloor;
-    if (plain && bytes < least) {
-      PutGap(st, out, want, col);
+    const size_t floor = (col - st.CurCol == 1 ? st.StepFloor : st.SkipFloor) + ready;
+    const size_t again = RewriteBytes(st, shown, st.CurCol, col, next, MotionText + 1 + ready);
+    if (again < floor) {
+      PutGap(st, out, shown, col);
       return;
     }
     const Motion m = Route(st, row, col);
-    if (plain && bytes < m.Len) {
-      PutGap(st, out, want, col);
+    if (again < m.Len + ready) {
+      PutGap(st, out, shown, col);
     } else {
       Go(st, out, m, row, col);
     }
     return;
   }
-  MoveTo(st, out, row, col);
+  const Motion m = Route(st, row, col);
+  if (known && col > 0) {
+    const Motion start = Route(st, row, 0);
+    if (start.Len < m.Len &&
+        start.Len + RewriteBytes(st, shown, 0, col, next, m.Len + ready) < m.Len + ready) {
+      Go(st, out, start, row, 0);
+      PutGap(st, out, shown, col);
+      return;
+    }
+  }
+  Go(st, out, m, row, col);
 }
 
 // First column of the blanks of one attribute that end the row and can be
@@ -115,6 +179,10 @@ int ErasableTail(const PresentState& st, const Cell* want, int cols) {
 }
 
 }  // namespace
+
+void MoveTo(PresentState& st, PresentOut& out, int row, int col) {
+  Reach(st, out, row, col, Next{true, 0, -1});
+}
 
 void PresentRow(PresentState& st, const PresentFrame& f, PresentOut& out, int row, int from) {
   const int cols = st.Cols;
@@ -137,14 +205,16 @@ void PresentRow(PresentState& st, const PresentFrame& f, PresentOut& out, int ro
       continue;
     }
     // A run of changed cells: after each the cursor is at the next.
-    if (!At(st, row, c)) Reach(st, out, row, c, want);
+    if (!At(st, row, c)) {
+      Reach(st, out, row, c, Next{false, want[c].Attrib, GlyphFor(st, want[c]).Acs});
+    }
     do {
       PutCell(st, out, want[c++]);
       c = PutPlainRun(st, out, want, stale ? nullptr : have, c, stop);
     } while (c < stop && (stale || !SameCell(want[c], have[c])));
   }
   if (end < cols) {
-    MoveTo(st, out, row, erase);
+    Reach(st, out, row, erase, Next{false, want[tail].Attrib, -1});
     SetPen(st, out, want[tail].Attrib);
     Append(out, st.El);
   }

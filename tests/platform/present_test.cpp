@@ -109,7 +109,7 @@ TEST(Present, FirstScreenClearsToTheCommonestBlankThenDrawsTheRest) {
   EXPECT_EQ(f.Flush(),
             "\x1b[1;3r"                         // the whole screen scrolls
             "\x1b(B\x1b[0;37;40m\x1b[H\x1b[2J"  // normal blanks everywhere
-            "\x1b[2;3H\x1b[93;44mhi"            // the cursor ends after them
+            "\n  \x1b[93;44mhi"                 // the cursor ends after them
             "\x1b[?12l\x1b[?25h\x1b[4 q");      // an underline
   EXPECT_EQ(f.Shown(2), "  hi      ");
   EXPECT_EQ(f.Flush(), "");  // nothing changed: not a byte
@@ -123,14 +123,14 @@ struct Change {
 
 // From a blank 3 x 10 screen in 0x07, cursor at (1,1), pen 0x07.
 const Change Changes[] = {
-    {"one cell, cursor back", [](Fixture& f) { f.Put(2, 5, "x"); }, "\x1b[2;5Hx\x1b[1;1H"},
+    {"one cell, cursor back", [](Fixture& f) { f.Put(2, 5, "x"); }, "\n    x\x1b[1;1H"},
     {"a run ending at the cursor",
      [](Fixture& f) {
        f.Put(2, 3, "abc");
        f.CurRow = 2;
        f.CurCol = 6;
      },
-     "\x1b[2;3Habc"},
+     "\n  abc"},
     {"a colour change mid-run",
      [](Fixture& f) {
        f.Put(1, 1, "ab");
@@ -145,7 +145,7 @@ const Change Changes[] = {
        f.CurCol = 5;
      },
      " a b"},
-    {"cursor only, one to the right", [](Fixture& f) { f.CurCol = 2; }, "\x1b[C"},
+    {"cursor only, one to the right", [](Fixture& f) { f.CurCol = 2; }, " "},
     {"cursor only, one down", [](Fixture& f) { f.CurRow = 2; }, "\n"},
     {"cursor only, far", [](Fixture& f) { f.CurRow = 3, f.CurCol = 9; }, "\x1b[3;9H"},
     {"cursor hidden and moved",
@@ -184,7 +184,7 @@ TEST(Present, BlanksEndingARowAreErasedToTheEnd) {
   f.Flush();
   f.Put(1, 3, "        ");
   f.CurCol = 3;
-  EXPECT_EQ(f.Flush(), "\x1b[3G\x1b[K");
+  EXPECT_EQ(f.Flush(), "\rab\x1b[K");
   EXPECT_EQ(f.Shown(1), "ab        ");
 }
 
