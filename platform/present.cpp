@@ -287,13 +287,14 @@ void Present(PresentState& st, const PresentFrame& f, PresentOut& out) {
   ClearIfUnknown(st, f, out);
   const int cursorRow = (f.CursorRow < 1 ? 1 : f.CursorRow > f.Rows ? f.Rows : f.CursorRow) - 1;
   const int cursorCol = (f.CursorCol < 1 ? 1 : f.CursorCol > f.Cols ? f.Cols : f.CursorCol) - 1;
-  // The cheapest row to start on first, then those after it round to those
-  // before, the cursor's last. A hidden cursor is placed too: it shows there
-  // when shown.
+  // The cheapest row to start on first, the others in order, the cursor's
+  // last. A hidden cursor is placed too: it shows there when shown.
   int16_t changes[PresentMaxSide];
   const int first = FirstRow(st, f, cursorRow, cursorCol, changes);
   if (!PresentAroundCursor(st, f, out, changes, cursorRow, cursorCol)) {
     if (first >= 0) PresentRow(st, f, out, first, changes[first]);
+    // Those after the first round to those before: the next is a line feed
+    // away.
     for (int i = 1; first >= 0 && i < st.Rows; i++) {
       const int r = (first + i) % st.Rows;
       if (r != cursorRow) PresentRow(st, f, out, r, changes[r]);
