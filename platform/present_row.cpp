@@ -114,20 +114,77 @@ size_t Ready(PresentState& st, Ink& ink, Attr a, int acs) {
   return n;
 }
 
-// What writing again cells [from, to) and then getting ready for next
-// costs; SIZE_MAX where next keeps the pen and set and a cell needs others.
-// Counting stops once past limit.
-size_t RewriteBytes(PresentState& st, const Cell* cells, int from, int to, const Next& next,
-                    size_t limit) {
-  Ink ink{st.Current, st.CurrentCode, st.AcsOn};
-  size_t n = 0;
-  for (int c = from; c < to && n <= limit; c++) {
+// The cells from `from` on, before to, that the pen and set in use write as
+// they are, their bytes added to bytes; gives where they stop.
+int PlainSpan(const PresentState& st, const Cell* cells, int from, int to, size_t& bytes) {
+  const uint32_t code = st.CurrentCode;
+  const int8_t acs = st.AcsOn;
+  int c = from;
+  for (; c < to; c++) {
+    if (st.PenCodes[cells[c].Attrib] != code) break;
     const Glyph& g = GlyphFor(st, cells[c]);
-    const int acs = g.Acs ? 1 : 0;
-    if (next.Keep && (st.PenCodes[cells[c].Attrib] != ink.Code || acs != ink.Acs)) return SIZE_MAX;
-    n += Ready(st, ink, cells[c].Attrib, acs) + g.Len;
+    if ((g.Acs ? 1 : 0) != acs) break;
+    bytes += g.Len;
   }
-  return next.Keep ? n : n + Ready(st, ink, next.Attrib, next.Acs);
+  return c;
+}
+
+// The bytes of getting the pen and set in use ready for next.
+size_t ReadyNow(PresentState& st, const Next& next) {
+  if (next.Keep) return 0;
+  Ink ink{st.Current, st.CurrentCode, st.AcsOn};
+  return Ready(st, ink, next.Attrib, next.Acs);
+}
+
+// Whether writing cells [from, to) again, after plain bytes of cells the pen
+// in use writes, and then getting ready for next costs fewer bytes than a
+// motion of move bytes and getting ready from the pen in use. Counting
+// stops once it cannot be.
+bool RewriteWins(PresentState& st, const Cell* cells, int from, int to, const Next& next,
+                 size_t plain, size_t move) {
+  if (from == to) return plain < move;  // either way the pen stays
+  if (next.Keep) return false;
+  const size_t limit = move + ReadyNow(st, next);
+  Ink ink{st.Current, st.CurrentCode, st.AcsOn};
+  size_t n = plain;
+  for (int c = from; c < to && n < limit; c++) {
+    const Glyph& g = GlyphFor(st, cells[c]);
+    n += Ready(st, ink, cells[c].Attrib, g.Acs ? 1 : 0) + g.Len;
+  }
+  return n < limit && n + Ready(st, ink, next.Attrib, next.Acs) < limit;
+}
+
+// Crosses a gap on the cursor's row to col that is not cheaper to write
+// for certain: by the motion, or the cells again where that is shorter.
+void CrossGap(PresentState& st, PresentOut& out, int row, int col, const Next& next, int plain,
+              size_t bytes) {
+  const Cell* shown = st.Shown + row * st.Cols;
+  const Motion m = Route(st, row, col);
+  if (RewriteWins(st, shown, plain, col, next, bytes, m.Len)) {
+    PutGap(st, out, shown, col);
+  } else {
+    Go(st, out, m, row, col);
+  }
+}
+
+// Goes to col of another row, or back along this one: by the motion, or by
+// a shorter one to the row's start and the cells from there again.
+void ReachFromAfar(PresentState& st, PresentOut& out, int row, int col, const Next& next,
+                   bool known) {
+  const Motion m = Route(st, row, col);
+  // From the row's start every cell takes a byte at least.
+  if (known && col > 0 && static_cast<size_t>(col) + 1 < m.Len + ReadyNow(st, next)) {
+    const Motion start = Route(st, row, 0);
+    const Cell* shown = st.Shown + row * st.Cols;
+    size_t bytes = start.Len;
+    const int plain = start.Len < m.Len ? PlainSpan(st, shown, 0, col, bytes) : 0;
+    if (start.Len < m.Len && RewriteWins(st, shown, plain, col, next, bytes, m.Len)) {
+      Go(st, out, start, row, 0);
+      PutGap(st, out, shown, col);
+      return;
+    }
+  }
+  Go(st, out, m, row, col);
 }
 
 // Brings the cursor to (row, col) ready for next, by the fewest bytes of: a
@@ -136,36 +193,20 @@ size_t RewriteBytes(PresentState& st, const Cell* cells, int from, int to, const
 void Reach(PresentState& st, PresentOut& out, int row, int col, const Next& next) {
   if (At(st, row, col)) return;
   const bool known = st.CursorKnown && st.PenKnown && !st.RowStale[row];
-  const Cell* shown = st.Shown + row * st.Cols;
-  Ink ink{st.Current, st.CurrentCode, st.AcsOn};
-  const size_t ready = next.Keep ? 0 : Ready(st, ink, next.Attrib, next.Acs);
-  if (known && st.CurRow == row && st.CurCol < col) {
-    // Most gaps are shorter than any move: no need to find the move.
-    const size_t floor = (col - st.CurCol == 1 ? st.StepFloor : st.SkipFloor) + ready;
-    const size_t again = RewriteBytes(st, shown, st.CurCol, col, next, MotionText + 1 + ready);
-    if (again < floor) {
-      PutGap(st, out, shown, col);
-      return;
-    }
-    const Motion m = Route(st, row, col);
-    if (again < m.Len + ready) {
-      PutGap(st, out, shown, col);
-    } else {
-      Go(st, out, m, row, col);
-    }
+  if (!known || st.CurRow != row || st.CurCol > col) {
+    ReachFromAfar(st, out, row, col, next, known);
     return;
   }
-  const Motion m = Route(st, row, col);
-  if (known && col > 0) {
-    const Motion start = Route(st, row, 0);
-    if (start.Len < m.Len &&
-        start.Len + RewriteBytes(st, shown, 0, col, next, m.Len + ready) < m.Len + ready) {
-      Go(st, out, start, row, 0);
-      PutGap(st, out, shown, col);
-      return;
-    }
+  size_t bytes = 0;
+  const Cell* shown = st.Shown + row * st.Cols;
+  const int plain = PlainSpan(st, shown, st.CurCol, col, bytes);
+  // Most gaps are shorter than any move: no need to find the move.
+  const size_t floor = col - st.CurCol == 1 ? st.StepFloor : st.SkipFloor;
+  if (plain == col && bytes < floor) {
+    PutGap(st, out, shown, col);
+  } else {
+    CrossGap(st, out, row, col, next, plain, bytes);
   }
-  Go(st, out, m, row, col);
 }
 
 // First column of the blanks of one attribute that end the row and can be

@@ -123,7 +123,7 @@ struct Change {
 
 // From a blank 3 x 10 screen in 0x07, cursor at (1,1), pen 0x07.
 const Change Changes[] = {
-    {"one cell, cursor back", [](Fixture& f) { f.Put(2, 5, "x"); }, "\n    x\x1b[1;1H"},
+    {"one cell, cursor back", [](Fixture& f) { f.Put(2, 5, "x"); }, "\x1b[4C\nx\x1b[1;1H"},
     {"a run ending at the cursor",
      [](Fixture& f) {
        f.Put(2, 3, "abc");
