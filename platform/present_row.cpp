@@ -173,7 +173,8 @@ void ReachFromAfar(PresentState& st, PresentOut& out, int row, int col, const Ne
                    bool known) {
   const Motion m = Route(st, row, col);
   // From the row's start every cell takes a byte at least.
-  if (known && col > 0 && static_cast<size_t>(col) + 1 < m.Len + ReadyNow(st, next)) {
+  const size_t least = static_cast<size_t>(col) + 1;
+  if (known && col > 0 && (least < m.Len || least < m.Len + ReadyNow(st, next))) {
     const Motion start = Route(st, row, 0);
     const Cell* shown = st.Shown + row * st.Cols;
     size_t bytes = start.Len;
