@@ -3,6 +3,7 @@
 #include "platform/present.h"
 
 #include <gtest/gtest.h>
+#include <vterm.h>
 
 #include <cstring>
 #include <string>
@@ -337,11 +338,14 @@ TEST(Present, TypingWritesTheStatusBetweenSaveAndRestore) {
       {"b", "\x1b[93;44mb\0337\x1b[1;1H\x1b[97;42m3\0338"},
       {nullptr, "\x1b[C\0337\x1b[1;1H\x1b[97;42m4\0338"},
       {"d", "d\0337\x1b[1;1H\x1b[97;42m5\0338"},
+      // Over a blank of the text's colours: the blank again, not ESC [ C.
+      {nullptr, " \0337\x1b[1;1H\x1b[97;42m6\0338"},
   };
   for (const bool saves : {true, false}) {
     Fixture f(12, 20, saves ? dec : Xterm());  // the cursor's address takes 7 bytes
     f.Put(1, 1, "1", 0x2F);
     f.Put(12, 1, "a", 0x1E);
+    f.Put(12, 5, " ", 0x1E);
     f.CurRow = 12, f.CurCol = 2;
     f.Flush();
     f.Put(1, 1, "2", 0x2F);  // the status line's pen is the one in use
@@ -364,6 +368,123 @@ TEST(Present, TypingWritesTheStatusBetweenSaveAndRestore) {
     }
     EXPECT_EQ(f.Shown(12).substr(0, 4), "ab d");
   }
+}
+
+struct Gap {
+  const char* Name;
+  void (*Edit)(Fixture&);  // on a row of "abcdefghij" in 0x07, "XY" at 4-5 in 0x1E
+  const char* Bytes;       // from the cursor after j, the pen 0x07
+};
+
+// Between two changes the unchanged cells are written again only where
+// that takes fewer bytes than the motion, changes of pen counted: the
+// cursor's address (6 bytes), a column (4), a skip (4) or a carriage return.
+const Gap Gaps[] = {
+    {"three cells of the pen in use are written",
+     [](Fixture& f) {
+       f.Put(2, 7, "G");
+       f.Put(2, 11, "K");
+       f.CurCol = 12;
+     },
+     "\x1b[7GGhijK"},
+    {"four are skipped, as short",
+     [](Fixture& f) {
+       f.Put(2, 6, "F");
+       f.Put(2, 11, "K");
+       f.CurCol = 12;
+     },
+     "\x1b[6GF\x1b[4CK"},
+    {"back by a carriage return and a cell; cells of another pen skipped",
+     [](Fixture& f) {
+       f.Put(2, 2, "B");
+       f.Put(2, 9, "I");
+       f.CurCol = 10;
+     },
+     "\raB\x1b[6CI"},
+    {"cells of the next change's pen are written with it",
+     [](Fixture& f) {
+       f.Put(2, 2, "B");
+       f.Put(2, 6, "Z", 0x1E);
+       f.CurCol = 7;
+     },
+     "\raBc\x1b[93;44mXYZ"},
+    {"the next row from its start, when shorter than an address",
+     [](Fixture& f) {
+       f.Put(1, 1, "uvwxyz");
+       f.Put(2, 3, "C");
+       f.CurRow = 2, f.CurCol = 4;
+     },
+     "\x1b[1;1Huvwxyz\r\nabC"},
+};
+
+TEST(Present, GapsTakeTheCheaperOfAMotionAndTheCellsAgain) {
+  for (const Gap& g : Gaps) {
+    Fixture f(2, 12);
+    f.Put(2, 1, "abcdefghij");
+    f.Put(2, 4, "XY", 0x1E);
+    f.CurRow = 2, f.CurCol = 11;
+    f.Flush();
+    f.Flush();
+    g.Edit(f);
+    EXPECT_EQ(f.Flush(), g.Bytes) << g.Name;
+    EXPECT_EQ(f.Flush(), "") << g.Name;
+  }
+}
+
+// The first cell libvterm, fed bytes as xterm, shows otherwise than the
+// model (character or colours, as the present step maps them); "" when
+// none does.
+std::string TerminalDiffers(VTerm* vt, const Fixture& f) {
+  VTermScreen* screen = vterm_obtain_screen(vt);
+  for (int r = 0; r < f.Rows; r++) {
+    for (int c = 0; c < f.Cols; c++) {
+      const Cell want = f.Cells[size_t(r) * f.Cols + size_t(c)];
+      const Pen pen = Fixture::St.Pens[want.Attrib];
+      VTermScreenCell cell;
+      vterm_screen_get_cell(screen, VTermPos{r, c}, &cell);
+      const uint32_t ch = cell.chars[0] == 0 ? ' ' : cell.chars[0];
+      if (ch != want.Ch || !VTERM_COLOR_IS_INDEXED(&cell.fg) || cell.fg.indexed.idx != pen.Fg ||
+          !VTERM_COLOR_IS_INDEXED(&cell.bg) || cell.bg.indexed.idx != pen.Bg) {
+        return "row " + std::to_string(r + 1) + " col " + std::to_string(c + 1);
+      }
+    }
+  }
+  return "";
+}
+
+// A page of text under a status line in colours of its own, paged on: the
+// rows after the first written go down by line feeds and round to the
+// status line, the cursor's row last; the terminal shows the model.
+TEST(Present, APageGoesDownTheRowsAndRoundToTheTop) {
+  Fixture f(4, 16);
+  const auto page = [&f](const char* status, const char* a, const char* b, const char* c) {
+    for (Cell& cell : f.Cells) cell = Cell{' ', 0x1E};
+    f.Put(1, 1, "                ", 0x2F);
+    f.Put(1, 2, status, 0x2F);
+    f.Put(2, 1, a, 0x1E);
+    f.Put(3, 1, b, 0x1E);
+    f.Put(4, 1, c, 0x1E);
+    f.CurRow = 2, f.CurCol = 1;
+  };
+  VTerm* vt = vterm_new(4, 16);
+  vterm_set_utf8(vt, 1);
+  vterm_screen_reset(vterm_obtain_screen(vt), 1);
+  const auto feed = [vt](const std::string& bytes) {
+    vterm_input_write(vt, bytes.data(), bytes.size());
+  };
+  page("Line 1", "one two three", "four five", "six seven eight");
+  PresentInvalidate(Fixture::St);
+  feed(f.Flush());
+  EXPECT_EQ(TerminalDiffers(vt, f), "");
+  page("Line 4", "nine ten", "eleven twelve", "thirteen");
+  const std::string bytes = f.Flush();
+  EXPECT_EQ(bytes,
+            "\neleven twelve\r\nthirteen\x1b[K"  // from the cursor's row down
+            "\x1b[1;7H\x1b[97;42m4"              // the status line
+            "\r\n\x1b[93;44mnine ten\x1b[K\r");  // the cursor's row last
+  feed(bytes);
+  EXPECT_EQ(TerminalDiffers(vt, f), "");
+  vterm_free(vt);
 }
 
 // Strings of the plain form are formatted, the others evaluated: either way
