@@ -88,13 +88,17 @@ struct Ink {
   int8_t Acs;
 };
 
-// What the write after the cursor is brought somewhere needs: the pen of
-// Attrib and, unless Acs is -1, that set. Keep: the pen and set in use.
+// What the write after the cursor is brought somewhere needs: the pen and
+// set of writing C, or only its pen (an erase). Keep: the pen and set in use.
 struct Next {
-  bool Keep;
-  Attr Attrib;
-  int8_t Acs;
+  bool Keep, PenOnly;
+  Cell C;
 };
+
+// The set next needs: -1 for either.
+int NextAcs(const PresentState& st, const Next& next) {
+  return next.PenOnly ? -1 : GlyphFor(st, next.C).Acs ? 1 : 0;
+}
 
 // The bytes that make ink ready for attribute a and set acs (-1: either),
 // as PutCell and SetPen send them; ink becomes ready.
@@ -133,7 +137,7 @@ int PlainSpan(const PresentState& st, const Cell* cells, int from, int to, size_
 size_t ReadyNow(PresentState& st, const Next& next) {
   if (next.Keep) return 0;
   Ink ink{st.Current, st.CurrentCode, st.AcsOn};
-  return Ready(st, ink, next.Attrib, next.Acs);
+  return Ready(st, ink, next.C.Attrib, NextAcs(st, next));
 }
 
 // Whether writing cells [from, to) again, after plain bytes of cells the pen
@@ -151,7 +155,7 @@ bool RewriteWins(PresentState& st, const Cell* cells, int from, int to, const Ne
     const Glyph& g = GlyphFor(st, cells[c]);
     n += Ready(st, ink, cells[c].Attrib, g.Acs ? 1 : 0) + g.Len;
   }
-  return n < limit && n + Ready(st, ink, next.Attrib, next.Acs) < limit;
+  return n < limit && n + Ready(st, ink, next.C.Attrib, NextAcs(st, next)) < limit;
 }
 
 // Crosses a gap on the cursor's row to col that is not cheaper to write
@@ -223,7 +227,7 @@ int ErasableTail(const PresentState& st, const Cell* want, int cols) {
 }  // namespace
 
 void MoveTo(PresentState& st, PresentOut& out, int row, int col) {
-  Reach(st, out, row, col, Next{true, 0, -1});
+  Reach(st, out, row, col, Next{true, true, Cell{' ', 0}});
 }
 
 void PresentRow(PresentState& st, const PresentFrame& f, PresentOut& out, int row, int from) {
@@ -248,7 +252,7 @@ void PresentRow(PresentState& st, const PresentFrame& f, PresentOut& out, int ro
     }
     // A run of changed cells: after each the cursor is at the next.
     if (!At(st, row, c)) {
-      Reach(st, out, row, c, Next{false, want[c].Attrib, GlyphFor(st, want[c]).Acs});
+      Reach(st, out, row, c, Next{false, false, want[c]});
     }
     do {
       PutCell(st, out, want[c++]);
@@ -256,7 +260,7 @@ void PresentRow(PresentState& st, const PresentFrame& f, PresentOut& out, int ro
     } while (c < stop && (stale || !SameCell(want[c], have[c])));
   }
   if (end < cols) {
-    Reach(st, out, row, erase, Next{false, want[tail].Attrib, -1});
+    Reach(st, out, row, erase, Next{false, true, want[tail]});
     SetPen(st, out, want[tail].Attrib);
     Append(out, st.El);
   }
