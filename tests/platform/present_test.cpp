@@ -372,8 +372,13 @@ TEST(Present, TypingWritesTheStatusBetweenSaveAndRestore) {
 
 struct Gap {
   const char* Name;
-  void (*Edit)(Fixture&);  // on a row of "abcdefghij" in 0x07, "XY" at 4-5 in 0x1E
-  const char* Bytes;       // from the cursor after j, the pen 0x07
+  struct {
+    int Row, Col;
+    const char* Text;
+    Attr A;
+  } Puts[2];           // on a row 2 of "abcdefghij" in 0x07, "XY" at 4-5 in 0x1E
+  int CurRow, CurCol;  // the cursor's place after
+  const char* Bytes;   // from the cursor after j, the pen 0x07
 };
 
 // Between two changes the unchanged cells are written again only where
@@ -381,39 +386,29 @@ struct Gap {
 // cursor's address (6 bytes), a column (4), a skip (4) or a carriage return.
 const Gap Gaps[] = {
     {"three cells of the pen in use are written",
-     [](Fixture& f) {
-       f.Put(2, 7, "G");
-       f.Put(2, 11, "K");
-       f.CurCol = 12;
-     },
+     {{2, 7, "G", 0x07}, {2, 11, "K", 0x07}},
+     2,
+     12,
      "\x1b[7GGhijK"},
     {"four are skipped, as short",
-     [](Fixture& f) {
-       f.Put(2, 6, "F");
-       f.Put(2, 11, "K");
-       f.CurCol = 12;
-     },
+     {{2, 6, "F", 0x07}, {2, 11, "K", 0x07}},
+     2,
+     12,
      "\x1b[6GF\x1b[4CK"},
     {"back by a carriage return and a cell; cells of another pen skipped",
-     [](Fixture& f) {
-       f.Put(2, 2, "B");
-       f.Put(2, 9, "I");
-       f.CurCol = 10;
-     },
+     {{2, 2, "B", 0x07}, {2, 9, "I", 0x07}},
+     2,
+     10,
      "\raB\x1b[6CI"},
     {"cells of the next change's pen are written with it",
-     [](Fixture& f) {
-       f.Put(2, 2, "B");
-       f.Put(2, 6, "Z", 0x1E);
-       f.CurCol = 7;
-     },
+     {{2, 2, "B", 0x07}, {2, 6, "Z", 0x1E}},
+     2,
+     7,
      "\raBc\x1b[93;44mXYZ"},
     {"the next row from its start, when shorter than an address",
-     [](Fixture& f) {
-       f.Put(1, 1, "uvwxyz");
-       f.Put(2, 3, "C");
-       f.CurRow = 2, f.CurCol = 4;
-     },
+     {{1, 1, "uvwxyz", 0x07}, {2, 3, "C", 0x07}},
+     2,
+     4,
      "\x1b[1;1Huvwxyz\r\nabC"},
 };
 
@@ -424,8 +419,8 @@ TEST(Present, GapsTakeTheCheaperOfAMotionAndTheCellsAgain) {
     f.Put(2, 4, "XY", 0x1E);
     f.CurRow = 2, f.CurCol = 11;
     f.Flush();
-    f.Flush();
-    g.Edit(f);
+    for (const auto& put : g.Puts) f.Put(put.Row, put.Col, put.Text, put.A);
+    f.CurRow = uint8_t(g.CurRow), f.CurCol = uint8_t(g.CurCol);
     EXPECT_EQ(f.Flush(), g.Bytes) << g.Name;
     EXPECT_EQ(f.Flush(), "") << g.Name;
   }
