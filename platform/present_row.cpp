@@ -1,6 +1,7 @@
 // The row diff: the cells that differ from what the terminal shows, written
 // in runs of one pen, with the gaps between crossed by the cheaper of a
-// motion and the unchanged cells again, and blank tails erased.
+// motion and the unchanged cells again (their changes of pen counted), and
+// blank tails erased.
 #include <cstdint>
 #include <cstring>
 
@@ -251,9 +252,7 @@ void PresentRow(PresentState& st, const PresentFrame& f, PresentOut& out, int ro
       continue;
     }
     // A run of changed cells: after each the cursor is at the next.
-    if (!At(st, row, c)) {
-      Reach(st, out, row, c, Next{false, false, want[c]});
-    }
+    if (!At(st, row, c)) Reach(st, out, row, c, Next{false, false, want[c]});
     do {
       PutCell(st, out, want[c++]);
       c = PutPlainRun(st, out, want, stale ? nullptr : have, c, stop);
