@@ -171,8 +171,11 @@ bool PresentAroundCursor(PresentState& st, const PresentFrame& f, PresentOut& ou
   const uint32_t code = st.CurrentCode;
   const int8_t acs = st.AcsOn;
   if (around) Append(out, "\0337", 2);
-  for (int r = 0; r < st.Rows; r++) {
-    if (r != row) PresentRow(st, f, out, r, changes[r]);
+  // From the row below round to the one above: the next row is a line feed
+  // away.
+  for (int i = 1; i < st.Rows; i++) {
+    const int r = (row + i) % st.Rows;
+    PresentRow(st, f, out, r, changes[r]);
   }
   if (!around) return true;
   Append(out, "\0338", 2);
@@ -287,8 +290,11 @@ void Present(PresentState& st, const PresentFrame& f, PresentOut& out) {
   const int first = FirstRow(st, f, cursorRow, cursorCol, changes, changed, n);
   if (!PresentAroundCursor(st, f, out, changes, cursorRow, cursorCol)) {
     if (first >= 0) PresentRow(st, f, out, first, changes[first]);
-    for (int r = 0; r < st.Rows; r++) {
-      if (r != cursorRow && r != first) PresentRow(st, f, out, r, changes[r]);
+    // Those after the first round to those before: the next is a line feed
+    // away.
+    for (int i = 1; first >= 0 && i < st.Rows; i++) {
+      const int r = (first + i) % st.Rows;
+      if (r != cursorRow) PresentRow(st, f, out, r, changes[r]);
     }
     if (first != cursorRow) PresentRow(st, f, out, cursorRow, changes[cursorRow]);
   }

@@ -23,14 +23,24 @@ void Consider(Motion& best, Text t) {
   Consider(best, t.S, t.Len);
 }
 
-void Consider(Motion& best, const FixedString& s) {
-  Consider(best, s.Text, s.Len);
-}
-
 // Whether moving down to row by line feeds keeps clear of the scrolling
 // region's bottom, where a line feed scrolls instead.
 bool LineFeedsMove(const PresentState& st, int row) {
   return st.RegionKnown && (st.CurRow > st.RegionBottom || row <= st.RegionBottom);
+}
+
+// A motion along the row (nothing when s is nullptr and n 0), then down
+// the rows by line feeds.
+void Along(Motion& best, const PresentState& st, const char* s, size_t n, int down) {
+  if (down == 0) {
+    Consider(best, s, n);
+  } else {
+    Consider(best, st.Cud1.Text, st.Cud1.Len, s, n, down);
+  }
+}
+
+void Along(Motion& best, const PresentState& st, Text t, int down) {
+  if (t.S != nullptr) Along(best, st, t.S, t.Len, down);
 }
 
 }  // namespace
@@ -41,16 +51,18 @@ Motion Route(PresentState& st, int row, int col) {
   Consider(best, Param(st, p.Cup, row, col));
   if (!st.CursorKnown) return best;
   const int dr = row - st.CurRow, dc = col - st.CurCol;
-  if (dr == 0) {
-    if (dc == 1) Consider(best, st.Cuf1);
-    if (dc > 1 && p.Cuf.Cap != nullptr) Consider(best, Param(st, p.Cuf, dc));
-    if (dc == -1) Consider(best, st.Cub1);
-    if (col == 0) Consider(best, st.Cr);
-    if (p.Hpa.Cap != nullptr) Consider(best, Param(st, p.Hpa, col));
-  } else if (dr > 0 && dr <= 2 && (dc == 0 || col == 0) && LineFeedsMove(st, row)) {
-    Consider(best, st.Cud1.Text, st.Cud1.Len, dc == 0 ? nullptr : st.Cr.Text,
-             dc == 0 ? 0 : st.Cr.Len, dr);
-  }
+  if (dr != 0 && (dr < 0 || dr > 2 || !LineFeedsMove(st, row))) return best;
+  // Of moves as short, the one found first stays: down the rows a carriage
+  // return before a step back, along the row after it.
+  if (dc == 0) Along(best, st, nullptr, 0, dr);
+  if (col == 0 && dr > 0) Along(best, st, st.Cr.Text, st.Cr.Len, dr);
+  if (dc == 1) Along(best, st, st.Cuf1.Text, st.Cuf1.Len, dr);
+  if (dc == -1) Along(best, st, st.Cub1.Text, st.Cub1.Len, dr);
+  if (col == 0 && dr == 0) Along(best, st, st.Cr.Text, st.Cr.Len, dr);
+  // A skip or a column cannot beat what takes no more than the least of them.
+  if (best.Len <= static_cast<size_t>(dr) * st.Cud1.Len + st.SkipFloor) return best;
+  if (dc > 1 && p.Cuf.Cap != nullptr) Along(best, st, Param(st, p.Cuf, dc), dr);
+  if (p.Hpa.Cap != nullptr) Along(best, st, Param(st, p.Hpa, col), dr);
   return best;
 }
 

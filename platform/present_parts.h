@@ -104,6 +104,11 @@ Glyph GlyphOf(const PresentCaps& c, uint8_t b);
 // Sends what turns the pen in use into that of attribute a.
 void SetPen(PresentState& st, PresentOut& out, Attr a);
 
+// The bytes SetPen sends for a from pen `from` (of code fromCode,
+// PenCodeUnknown when unknown), and whether they turn the line-drawing set
+// off.
+size_t PenChangeBytes(PresentState& st, Pen from, uint32_t fromCode, Attr a, bool& endsAcs);
+
 // Whether erasing with this pen leaves cells that look like its blanks.
 inline bool Erasable(const PresentState& st, Pen p) {
   return st.Caps.El != nullptr && (st.Caps.Bce || p.Bg < 0) &&
@@ -128,9 +133,10 @@ inline bool At(const PresentState& st, int row, int col) {
   return st.CursorKnown && st.CurRow == row && st.CurCol == col;
 }
 
-inline void MoveTo(PresentState& st, PresentOut& out, int row, int col) {
-  if (!At(st, row, col)) Go(st, out, Route(st, row, col), row, col);
-}
+// Brings the cursor to (row, col) keeping the pen and set in use: by a
+// motion, or by writing again the cells shown on its way where they need no
+// other pen or set and that is shorter (present_row.cpp).
+void MoveTo(PresentState& st, PresentOut& out, int row, int col);
 
 // ---- The row diff (present_row.cpp).
 

@@ -54,12 +54,11 @@ void AddSgr(SgrText& t, Text s) {
   AddSgr(t, s.S, s.Len);
 }
 
-// The sequence from the pen in use (any, when unknown) to want; resets
-// tells whether it starts with normal attributes.
-void ComposePen(PresentState& st, Pen want, SgrText& t, bool& resets) {
+// The sequence from pen cur (any, when not known) to want; resets tells
+// whether it starts with normal attributes.
+void ComposePen(PresentState& st, Pen cur, bool known, Pen want, SgrText& t, bool& resets) {
   const PresentCaps& c = st.Caps;
-  Pen cur = st.Current;
-  resets = !st.PenKnown || (cur.Flags & ~want.Flags) != 0 || (want.Fg < 0 && cur.Fg >= 0) ||
+  resets = !known || (cur.Flags & ~want.Flags) != 0 || (want.Fg < 0 && cur.Fg >= 0) ||
            (want.Bg < 0 && cur.Bg >= 0);
   if (resets) {
     AddSgr(t, c.Sgr0);
@@ -74,6 +73,28 @@ void ComposePen(PresentState& st, Pen want, SgrText& t, bool& resets) {
   if (want.Bg >= 0 && want.Bg != cur.Bg) AddSgr(t, Param(st, st.Forms.Setab, want.Bg));
 }
 
+// The kept change from pen `from` (of code fromCode, PenCodeUnknown when
+// unknown) to attribute a's, composed on a miss; nullptr when it is too long
+// to keep, composed into t then, endsAcs telling whether it turns the
+// line-drawing set off.
+const PenChange* FindChange(PresentState& st, Pen from, uint32_t fromCode, Attr a, SgrText& t,
+                            bool& endsAcs) {
+  const uint32_t to = st.PenCodes[a];
+  uint32_t h = fromCode ^ to * 0x9E3779B1u;
+  h ^= h >> 15;
+  PenChange& e = st.PenChanges[h % PenChangeSlots];
+  if (e.Used && e.From == fromCode && e.To == to) return &e;
+  t.Len = 0;
+  t.Open = -1;
+  bool resets = false;
+  ComposePen(st, from, fromCode != PenCodeUnknown, st.Pens[a], t, resets);
+  endsAcs = resets && st.Sgr0EndsAcs;
+  if (t.Len > sizeof e.Text) return nullptr;
+  e = PenChange{fromCode, to, true, endsAcs, static_cast<uint8_t>(t.Len), {}};
+  std::memcpy(e.Text, t.Text, t.Len);
+  return &e;
+}
+
 void UsePen(PresentState& st, Attr a) {
   st.Current = st.Pens[a];
   st.CurrentCode = st.PenCodes[a];
@@ -85,29 +106,27 @@ void UsePen(PresentState& st, Attr a) {
 // The same few changes of pen come back on every flush: each is composed
 // once and kept.
 void SetPen(PresentState& st, PresentOut& out, Attr a) {
-  const uint32_t to = st.PenCodes[a];
-  if (st.PenKnown && st.CurrentCode == to) return;
+  if (st.PenKnown && st.CurrentCode == st.PenCodes[a]) return;
+  SgrText t;
+  bool endsAcs = false;
   const uint32_t from = st.PenKnown ? st.CurrentCode : PenCodeUnknown;
-  uint32_t h = from ^ to * 0x9E3779B1u;
-  h ^= h >> 15;
-  PenChange& e = st.PenChanges[h % PenChangeSlots];
-  if (!e.Used || e.From != from || e.To != to) {
-    SgrText t{{}, 0, -1};
-    bool resets = false;
-    ComposePen(st, st.Pens[a], t, resets);
-    const bool endsAcs = resets && st.Sgr0EndsAcs;
-    if (t.Len > sizeof e.Text) {  // too long to keep
-      Append(out, t.Text, t.Len);
-      if (endsAcs) st.AcsOn = 0;
-      UsePen(st, a);
-      return;
-    }
-    e = PenChange{from, to, true, endsAcs, static_cast<uint8_t>(t.Len), {}};
-    std::memcpy(e.Text, t.Text, t.Len);
+  const PenChange* e = FindChange(st, st.Current, from, a, t, endsAcs);
+  if (e != nullptr) {
+    Append(out, e->Text, e->Len);
+    endsAcs = e->EndsAcs;
+  } else {
+    Append(out, t.Text, t.Len);
   }
-  Append(out, e.Text, e.Len);
-  if (e.EndsAcs) st.AcsOn = 0;
+  if (endsAcs) st.AcsOn = 0;
   UsePen(st, a);
+}
+
+size_t PenChangeBytes(PresentState& st, Pen from, uint32_t fromCode, Attr a, bool& endsAcs) {
+  SgrText t;
+  const PenChange* e = FindChange(st, from, fromCode, a, t, endsAcs);
+  if (e == nullptr) return t.Len;
+  endsAcs = e->EndsAcs;
+  return e->Len;
 }
 
 }  // namespace PresentParts

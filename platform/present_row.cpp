@@ -1,6 +1,8 @@
 // The row diff: the cells that differ from what the terminal shows, written
 // in runs of one pen, with the gaps between crossed by the cheaper of a
-// motion and the unchanged cells again, and blank tails erased.
+// motion and the unchanged cells again (their changes of pen counted), and
+// blank tails erased.
+#include <cstdint>
 #include <cstring>
 
 #include "platform/present_parts.h"
@@ -70,38 +72,147 @@ int PutPlainRun(PresentState& st, PresentOut& out, const Cell* want, const Cell*
   return i;
 }
 
-// Writes the cells from the cursor to col, all of the pen and set in use.
-void PutGap(PresentState& st, PresentOut& out, const Cell* want, int col) {
-  int c = PutPlainRun(st, out, want, nullptr, st.CurCol, col);
-  while (c < col) PutCell(st, out, want[c++]);  // where the buffer ran short
+// Writes the cells from the cursor to col, changing pen and set as they
+// need.
+void PutGap(PresentState& st, PresentOut& out, const Cell* cells, int col) {
+  int c = PutPlainRun(st, out, cells, nullptr, st.CurCol, col);
+  while (c < col) {
+    PutCell(st, out, cells[c++]);
+    c = PutPlainRun(st, out, cells, nullptr, c, col);
+  }
 }
 
-// Brings the cursor to (row, col): by writing again the unchanged cells in
-// between when they need no other attributes and that is shorter.
-void Reach(PresentState& st, PresentOut& out, int row, int col, const Cell* want) {
-  if (st.CursorKnown && st.CurRow == row && st.CurCol < col && st.PenKnown) {
-    size_t bytes = 0;
-    bool plain = true;
-    for (int c = st.CurCol; c < col && plain; c++) {
-      const Glyph& g = GlyphFor(st, want[c]);
-      plain = PenInUse(st, want[c].Attrib) && (g.Acs ? 1 : 0) == st.AcsOn;
-      bytes += g.Len;
-    }
-    // Most gaps are shorter than any move: no need to find the move.
-    const size_t least = col - st.CurCol == 1 ? st.StepFloor : st.SkipFloor;
-    if (plain && bytes < least) {
-      PutGap(st, out, want, col);
+// The pen and set a count of bytes starts from, as writing leaves them.
+struct Ink {
+  Pen P;
+  uint32_t Code;
+  int8_t Acs;
+};
+
+// What the write after the cursor is brought somewhere needs: the pen and
+// set of writing C, or only its pen (an erase). Keep: the pen and set in use.
+struct Next {
+  bool Keep, PenOnly;
+  Cell C;
+};
+
+// The set next needs: -1 for either.
+int NextAcs(const PresentState& st, const Next& next) {
+  return next.PenOnly ? -1 : GlyphFor(st, next.C).Acs ? 1 : 0;
+}
+
+// The bytes that make ink ready for attribute a and set acs (-1: either),
+// as PutCell and SetPen send them; ink becomes ready.
+size_t Ready(PresentState& st, Ink& ink, Attr a, int acs) {
+  size_t n = 0;
+  if (st.PenCodes[a] != ink.Code) {
+    bool endsAcs = false;
+    n = PenChangeBytes(st, ink.P, ink.Code, a, endsAcs);
+    ink.P = st.Pens[a];
+    ink.Code = st.PenCodes[a];
+    if (endsAcs) ink.Acs = 0;
+  }
+  if (acs >= 0 && ink.Acs != acs) {
+    n += Length(acs != 0 ? st.Caps.Smacs : st.Caps.Rmacs);
+    ink.Acs = static_cast<int8_t>(acs);
+  }
+  return n;
+}
+
+// The cells from `from` on, before to, that the pen and set in use write as
+// they are, their bytes added to bytes; gives where they stop.
+int PlainSpan(const PresentState& st, const Cell* cells, int from, int to, size_t& bytes) {
+  const uint32_t code = st.CurrentCode;
+  const int8_t acs = st.AcsOn;
+  int c = from;
+  for (; c < to; c++) {
+    if (st.PenCodes[cells[c].Attrib] != code) break;
+    const Glyph& g = GlyphFor(st, cells[c]);
+    if ((g.Acs ? 1 : 0) != acs) break;
+    bytes += g.Len;
+  }
+  return c;
+}
+
+// The bytes of getting the pen and set in use ready for next.
+size_t ReadyNow(PresentState& st, const Next& next) {
+  if (next.Keep) return 0;
+  Ink ink{st.Current, st.CurrentCode, st.AcsOn};
+  return Ready(st, ink, next.C.Attrib, NextAcs(st, next));
+}
+
+// Whether writing cells [from, to) again, after plain bytes of cells the pen
+// in use writes, and then getting ready for next costs fewer bytes than a
+// motion of move bytes and getting ready from the pen in use. Counting
+// stops once it cannot be.
+bool RewriteWins(PresentState& st, const Cell* cells, int from, int to, const Next& next,
+                 size_t plain, size_t move) {
+  if (from == to) return plain < move;  // either way the pen stays
+  if (next.Keep) return false;
+  const size_t limit = move + ReadyNow(st, next);
+  Ink ink{st.Current, st.CurrentCode, st.AcsOn};
+  size_t n = plain;
+  for (int c = from; c < to && n < limit; c++) {
+    const Glyph& g = GlyphFor(st, cells[c]);
+    n += Ready(st, ink, cells[c].Attrib, g.Acs ? 1 : 0) + g.Len;
+  }
+  return n < limit && n + Ready(st, ink, next.C.Attrib, NextAcs(st, next)) < limit;
+}
+
+// Crosses a gap on the cursor's row to col that is not cheaper to write
+// for certain: by the motion, or the cells again where that is shorter.
+void CrossGap(PresentState& st, PresentOut& out, int row, int col, const Next& next, int plain,
+              size_t bytes) {
+  const Cell* shown = st.Shown + row * st.Cols;
+  const Motion m = Route(st, row, col);
+  if (RewriteWins(st, shown, plain, col, next, bytes, m.Len)) {
+    PutGap(st, out, shown, col);
+  } else {
+    Go(st, out, m, row, col);
+  }
+}
+
+// Goes to col of another row, or back along this one: by the motion, or by
+// a shorter one to the row's start and the cells from there again.
+void ReachFromAfar(PresentState& st, PresentOut& out, int row, int col, const Next& next,
+                   bool known) {
+  const Motion m = Route(st, row, col);
+  // From the row's start every cell takes a byte at least.
+  const size_t least = static_cast<size_t>(col) + 1;
+  if (known && col > 0 && (least < m.Len || least < m.Len + ReadyNow(st, next))) {
+    const Motion start = Route(st, row, 0);
+    const Cell* shown = st.Shown + row * st.Cols;
+    size_t bytes = start.Len;
+    const int plain = start.Len < m.Len ? PlainSpan(st, shown, 0, col, bytes) : 0;
+    if (start.Len < m.Len && RewriteWins(st, shown, plain, col, next, bytes, m.Len)) {
+      Go(st, out, start, row, 0);
+      PutGap(st, out, shown, col);
       return;
     }
-    const Motion m = Route(st, row, col);
-    if (plain && bytes < m.Len) {
-      PutGap(st, out, want, col);
-    } else {
-      Go(st, out, m, row, col);
-    }
+  }
+  Go(st, out, m, row, col);
+}
+
+// Brings the cursor to (row, col) ready for next, by the fewest bytes of: a
+// motion; writing again the cells the row shows between, from the cursor
+// on the row; moving to the row's start and writing them from there.
+void Reach(PresentState& st, PresentOut& out, int row, int col, const Next& next) {
+  if (At(st, row, col)) return;
+  const bool known = st.CursorKnown && st.PenKnown && !st.RowStale[row];
+  if (!known || st.CurRow != row || st.CurCol > col) {
+    ReachFromAfar(st, out, row, col, next, known);
     return;
   }
-  MoveTo(st, out, row, col);
+  size_t bytes = 0;
+  const Cell* shown = st.Shown + row * st.Cols;
+  const int plain = PlainSpan(st, shown, st.CurCol, col, bytes);
+  // Most gaps are shorter than any move: no need to find the move.
+  const size_t floor = col - st.CurCol == 1 ? st.StepFloor : st.SkipFloor;
+  if (plain == col && bytes < floor) {
+    PutGap(st, out, shown, col);
+  } else {
+    CrossGap(st, out, row, col, next, plain, bytes);
+  }
 }
 
 // First column of the blanks of one attribute that end the row and can be
@@ -115,6 +226,10 @@ int ErasableTail(const PresentState& st, const Cell* want, int cols) {
 }
 
 }  // namespace
+
+void MoveTo(PresentState& st, PresentOut& out, int row, int col) {
+  Reach(st, out, row, col, Next{true, true, Cell{' ', 0}});
+}
 
 void PresentRow(PresentState& st, const PresentFrame& f, PresentOut& out, int row, int from) {
   const int cols = st.Cols;
@@ -137,14 +252,14 @@ void PresentRow(PresentState& st, const PresentFrame& f, PresentOut& out, int ro
       continue;
     }
     // A run of changed cells: after each the cursor is at the next.
-    if (!At(st, row, c)) Reach(st, out, row, c, want);
+    if (!At(st, row, c)) Reach(st, out, row, c, Next{false, false, want[c]});
     do {
       PutCell(st, out, want[c++]);
       c = PutPlainRun(st, out, want, stale ? nullptr : have, c, stop);
     } while (c < stop && (stale || !SameCell(want[c], have[c])));
   }
   if (end < cols) {
-    MoveTo(st, out, row, erase);
+    Reach(st, out, row, erase, Next{false, true, want[tail]});
     SetPen(st, out, want[tail].Attrib);
     Append(out, st.El);
   }

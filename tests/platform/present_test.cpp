@@ -3,6 +3,7 @@
 #include "platform/present.h"
 
 #include <gtest/gtest.h>
+#include <vterm.h>
 
 #include <cstring>
 #include <string>
@@ -73,7 +74,7 @@ TEST(Present, FirstScreenClearsToTheCommonestBlankThenDrawsTheRest) {
   EXPECT_EQ(f.Flush(),
             "\x1b[1;3r"                         // the whole screen scrolls
             "\x1b(B\x1b[0;37;40m\x1b[H\x1b[2J"  // normal blanks everywhere
-            "\x1b[2;3H\x1b[93;44mhi"            // the cursor ends after them
+            "\n  \x1b[93;44mhi"                 // the cursor ends after them
             "\x1b[?12l\x1b[?25h\x1b[4 q");      // an underline
   EXPECT_EQ(f.Shown(2), "  hi      ");
   EXPECT_EQ(f.Flush(), "");  // nothing changed: not a byte
@@ -87,14 +88,14 @@ struct Change {
 
 // From a blank 3 x 10 screen in 0x07, cursor at (1,1), pen 0x07.
 const Change Changes[] = {
-    {"one cell, cursor back", [](Fixture& f) { f.Put(2, 5, "x"); }, "\x1b[2;5Hx\x1b[1;1H"},
+    {"one cell, cursor back", [](Fixture& f) { f.Put(2, 5, "x"); }, "\x1b[4C\nx\x1b[1;1H"},
     {"a run ending at the cursor",
      [](Fixture& f) {
        f.Put(2, 3, "abc");
        f.CurRow = 2;
        f.CurCol = 6;
      },
-     "\x1b[2;3Habc"},
+     "\n  abc"},
     {"a colour change mid-run",
      [](Fixture& f) {
        f.Put(1, 1, "ab");
@@ -109,7 +110,7 @@ const Change Changes[] = {
        f.CurCol = 5;
      },
      " a b"},
-    {"cursor only, one to the right", [](Fixture& f) { f.CurCol = 2; }, "\x1b[C"},
+    {"cursor only, one to the right", [](Fixture& f) { f.CurCol = 2; }, " "},
     {"cursor only, one down", [](Fixture& f) { f.CurRow = 2; }, "\n"},
     {"cursor only, far", [](Fixture& f) { f.CurRow = 3, f.CurCol = 9; }, "\x1b[3;9H"},
     {"cursor hidden and moved",
@@ -148,7 +149,7 @@ TEST(Present, BlanksEndingARowAreErasedToTheEnd) {
   f.Flush();
   f.Put(1, 3, "        ");
   f.CurCol = 3;
-  EXPECT_EQ(f.Flush(), "\x1b[3G\x1b[K");
+  EXPECT_EQ(f.Flush(), "\rab\x1b[K");
   EXPECT_EQ(f.Shown(1), "ab        ");
 }
 
@@ -301,11 +302,14 @@ TEST(Present, TypingWritesTheStatusBetweenSaveAndRestore) {
       {"b", "\x1b[93;44mb\0337\x1b[1;1H\x1b[97;42m3\0338"},
       {nullptr, "\x1b[C\0337\x1b[1;1H\x1b[97;42m4\0338"},
       {"d", "d\0337\x1b[1;1H\x1b[97;42m5\0338"},
+      // Over a blank of the text's colours: the blank again, not ESC [ C.
+      {nullptr, " \0337\x1b[1;1H\x1b[97;42m6\0338"},
   };
   for (const bool saves : {true, false}) {
     Fixture f(12, 20, saves ? dec : XtermCaps());  // the cursor's address takes 7 bytes
     f.Put(1, 1, "1", 0x2F);
     f.Put(12, 1, "a", 0x1E);
+    f.Put(12, 5, " ", 0x1E);
     f.CurRow = 12, f.CurCol = 2;
     f.Flush();
     f.Put(1, 1, "2", 0x2F);  // the status line's pen is the one in use
@@ -328,6 +332,118 @@ TEST(Present, TypingWritesTheStatusBetweenSaveAndRestore) {
     }
     EXPECT_EQ(f.Shown(12).substr(0, 4), "ab d");
   }
+}
+
+struct Gap {
+  const char* Name;
+  struct {
+    int Row, Col;
+    const char* Text;
+    Attr A;
+  } Puts[2];           // on a row 2 of "abcdefghij" in 0x07, "XY" at 4-5 in 0x1E
+  int CurRow, CurCol;  // the cursor's place after
+  const char* Bytes;   // from the cursor after j, the pen 0x07
+};
+
+// Between two changes the unchanged cells are written again only where
+// that takes fewer bytes than the motion, changes of pen counted: the
+// cursor's address (6 bytes), a column (4), a skip (4) or a carriage return.
+const Gap Gaps[] = {
+    {"three cells of the pen in use are written",
+     {{2, 7, "G", 0x07}, {2, 11, "K", 0x07}},
+     2,
+     12,
+     "\x1b[7GGhijK"},
+    {"four are skipped, as short",
+     {{2, 6, "F", 0x07}, {2, 11, "K", 0x07}},
+     2,
+     12,
+     "\x1b[6GF\x1b[4CK"},
+    {"back by a carriage return and a cell; cells of another pen skipped",
+     {{2, 2, "B", 0x07}, {2, 9, "I", 0x07}},
+     2,
+     10,
+     "\raB\x1b[6CI"},
+    {"cells of the next change's pen are written with it",
+     {{2, 2, "B", 0x07}, {2, 6, "Z", 0x1E}},
+     2,
+     7,
+     "\raBc\x1b[93;44mXYZ"},
+    {"the next row from its start, when shorter than an address",
+     {{1, 1, "uvwxyz", 0x07}, {2, 3, "C", 0x07}},
+     2,
+     4,
+     "\x1b[1;1Huvwxyz\r\nabC"},
+};
+
+TEST(Present, GapsTakeTheCheaperOfAMotionAndTheCellsAgain) {
+  for (const Gap& g : Gaps) {
+    Fixture f(2, 12);
+    f.Put(2, 1, "abcdefghij");
+    f.Put(2, 4, "XY", 0x1E);
+    f.CurRow = 2, f.CurCol = 11;
+    f.Flush();
+    for (const auto& put : g.Puts) f.Put(put.Row, put.Col, put.Text, put.A);
+    f.CurRow = uint8_t(g.CurRow), f.CurCol = uint8_t(g.CurCol);
+    EXPECT_EQ(f.Flush(), g.Bytes) << g.Name;
+    EXPECT_EQ(f.Flush(), "") << g.Name;
+  }
+}
+
+// The first cell libvterm, fed bytes as xterm, shows otherwise than the
+// model (character or colours, as the present step maps them); "" when
+// none does.
+std::string TerminalDiffers(VTerm* vt, const Fixture& f) {
+  VTermScreen* screen = vterm_obtain_screen(vt);
+  for (int r = 0; r < f.Rows; r++) {
+    for (int c = 0; c < f.Cols; c++) {
+      const Cell want = f.Cells[size_t(r) * f.Cols + size_t(c)];
+      const Pen pen = Fixture::St.Pens[want.Attrib];
+      VTermScreenCell cell;
+      vterm_screen_get_cell(screen, VTermPos{r, c}, &cell);
+      const uint32_t ch = cell.chars[0] == 0 ? ' ' : cell.chars[0];
+      if (ch != want.Ch || !VTERM_COLOR_IS_INDEXED(&cell.fg) || cell.fg.indexed.idx != pen.Fg ||
+          !VTERM_COLOR_IS_INDEXED(&cell.bg) || cell.bg.indexed.idx != pen.Bg) {
+        return "row " + std::to_string(r + 1) + " col " + std::to_string(c + 1);
+      }
+    }
+  }
+  return "";
+}
+
+// A page of text under a status line in colours of its own, paged on: the
+// rows after the first written go down by line feeds and round to the
+// status line, the cursor's row last; the terminal shows the model.
+TEST(Present, APageGoesDownTheRowsAndRoundToTheTop) {
+  Fixture f(4, 16);
+  const auto page = [&f](const char* status, const char* a, const char* b, const char* c) {
+    for (Cell& cell : f.Cells) cell = Cell{' ', 0x1E};
+    f.Put(1, 1, "                ", 0x2F);
+    f.Put(1, 2, status, 0x2F);
+    f.Put(2, 1, a, 0x1E);
+    f.Put(3, 1, b, 0x1E);
+    f.Put(4, 1, c, 0x1E);
+    f.CurRow = 2, f.CurCol = 1;
+  };
+  VTerm* vt = vterm_new(4, 16);
+  vterm_set_utf8(vt, 1);
+  vterm_screen_reset(vterm_obtain_screen(vt), 1);
+  const auto feed = [vt](const std::string& bytes) {
+    vterm_input_write(vt, bytes.data(), bytes.size());
+  };
+  page("Line 1", "one two three", "four five", "six seven eight");
+  PresentInvalidate(Fixture::St);
+  feed(f.Flush());
+  EXPECT_EQ(TerminalDiffers(vt, f), "");
+  page("Line 4", "nine ten", "eleven twelve", "thirteen");
+  const std::string bytes = f.Flush();
+  EXPECT_EQ(bytes,
+            "\neleven twelve\r\nthirteen\x1b[K"  // from the cursor's row down
+            "\x1b[1;7H\x1b[97;42m4"              // the status line
+            "\r\n\x1b[93;44mnine ten\x1b[K\r");  // the cursor's row last
+  feed(bytes);
+  EXPECT_EQ(TerminalDiffers(vt, f), "");
+  vterm_free(vt);
 }
 
 // Strings of the plain form are formatted, the others evaluated: either way
