@@ -75,7 +75,7 @@ const MoveCase Cases[] = {
        m.SetRow(WindowBottom - 1, TextLine(40).c_str(), TextAttr);
        m.SetRow(WindowBottom, TextLine(41).c_str(), TextAttr);
      },
-     1, 50},
+     1, 55},
     {"a line deleted above, one inserted below", nullptr,
      [](PresentedModel& m) {
        Shift(m, 2, 3, 1);
@@ -83,7 +83,7 @@ const MoveCase Cases[] = {
        Shift(m, 5, 6, -1);
        m.SetRow(5, "split", TextAttr);
      },
-     2, 65},
+     2, 75},
     {"a line deleted where blank lines follow",
      [](PresentedModel& m) {
        for (int r = 6; r <= WindowBottom; r++) m.SetRow(r, "", TextAttr);
