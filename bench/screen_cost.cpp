@@ -223,9 +223,12 @@ int64_t PlanBytes(const TermPrices& p, const RowCost (&rows)[TermRows], int64_t 
   return fixed + best;
 }
 
+// A scroll brings in blank rows in the look the terminal writes in: the
+// one it has, or another set first.
 struct RowTable {
   RowCost FromOld[TermRows][TermRows];  // [new row][old row]
-  RowCost FromBlank[TermRows];          // from a blank row scrolled in, in its best look
+  RowCost FromPenBlank[TermRows];       // from a blank row in the look in use before the step
+  RowCost FromOwnBlank[TermRows];       // from one in the look of the row's last cell
 };
 
 void FillRowTable(const TermPrices& p, const TermScreen& before, const TermScreen& after,
@@ -234,11 +237,10 @@ void FillRowTable(const TermPrices& p, const TermScreen& before, const TermScree
   for (int r = 0; r < TermRows; ++r) {
     for (int o = 0; o < TermRows; ++o)
       table.FromOld[r][o] = RowBound(p, after.Cells[r], before.Cells[o]);
-    FillBlank(blank, TermCell{});
-    RowCost plain = RowBound(p, after.Cells[r], blank);
+    FillBlank(blank, before.Pen);
+    table.FromPenBlank[r] = RowBound(p, after.Cells[r], blank);
     FillBlank(blank, after.Cells[r][TermCols - 1]);
-    RowCost own = RowBound(p, after.Cells[r], blank);
-    table.FromBlank[r] = own.Bytes < plain.Bytes ? own : plain;
+    table.FromOwnBlank[r] = RowBound(p, after.Cells[r], blank);
   }
 }
 
@@ -292,15 +294,21 @@ Scrolls ScrollWays(const TermPrices& p, int top, int bottom, int shift, const Pl
 }
 
 // The rows of a band that moved, the others in place, and what the plan
-// costs before the order of the rows is chosen (no order costs less).
-int64_t BandRows(const RowTable& table, int top, int bottom, int shift, RowCost (&rows)[TermRows]) {
+// costs before the order of the rows is chosen (no order costs less). The
+// blank rows come in the pen's look, or with `own` in the look of the
+// first of them (rows of other looks priced at their best, a generous
+// guess).
+int64_t BandRows(const RowTable& table, int top, int bottom, int shift, bool own,
+                 RowCost (&rows)[TermRows]) {
   int64_t bytes = 0;
   for (int r = 0; r < TermRows; ++r) {
     int from = r + shift;
     if (r < top || r > bottom) {
       rows[r] = table.FromOld[r][r];
     } else if (from < top || from > bottom) {
-      rows[r] = table.FromBlank[r];
+      const RowCost& ownBlank = table.FromOwnBlank[r];
+      const RowCost& penBlank = table.FromPenBlank[r];
+      rows[r] = own && ownBlank.Bytes < penBlank.Bytes ? ownBlank : penBlank;
     } else {
       rows[r] = table.FromOld[r][from];
     }
@@ -309,24 +317,38 @@ int64_t BandRows(const RowTable& table, int top, int bottom, int shift, RowCost 
   return bytes;
 }
 
+// The look of the blank rows a band's scroll brings in, first of them.
+TermCell BroughtInLook(const TermScreen& after, int top, int bottom, int shift) {
+  const int row = shift > 0 ? bottom - shift + 1 : top;
+  return after.Cells[row][TermCols - 1];
+}
+
 int64_t BestScroll(const TermPrices& p, const RowTable& table, const TermScreen& before,
                    const TermScreen& after) {
   const Place start{before.CursorRow, before.CursorCol, before.Pen};
   RowCost rows[TermRows];
-  BandRows(table, 0, TermRows - 1, 0, rows);
+  BandRows(table, 0, TermRows - 1, 0, false, rows);
   int64_t best = PlanBytes(p, rows, 0, start, after);
   for (int top = 0; top < TermRows; ++top) {
     for (int bottom = top + 1; bottom < TermRows; ++bottom) {
       int height = bottom - top + 1;
       for (int shift = 1 - height; shift < height; ++shift) {
         if (shift == 0) continue;
-        const Scrolls ways = ScrollWays(p, top, bottom, shift, start, before);
-        const int64_t rowBytes = BandRows(table, top, bottom, shift, rows);
-        if (ways.Least + rowBytes >= best) continue;
-        for (int i = 0; i < ways.Count; ++i) {
-          const Scroll& way = ways.Ways[i];
-          if (way.Bytes + rowBytes < best)
-            best = std::min(best, PlanBytes(p, rows, way.Bytes, way.At, after));
+        for (bool own : {false, true}) {
+          Place from = start;
+          int64_t look = 0;
+          if (own) {
+            from.Pen = BroughtInLook(after, top, bottom, shift);
+            look = PenBytes(p, start.Pen, from.Pen);
+          }
+          const Scrolls ways = ScrollWays(p, top, bottom, shift, from, before);
+          const int64_t rowBytes = BandRows(table, top, bottom, shift, own, rows);
+          if (look + ways.Least + rowBytes >= best) continue;
+          for (int i = 0; i < ways.Count; ++i) {
+            const Scroll& way = ways.Ways[i];
+            if (look + way.Bytes + rowBytes < best)
+              best = std::min(best, PlanBytes(p, rows, look + way.Bytes, way.At, after));
+          }
         }
       }
     }

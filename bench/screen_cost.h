@@ -50,8 +50,9 @@ struct TermPrices;
 //   - a row whose new content ends in blanks of one look may erase them;
 //   - the old rows may first be scrolled, whole or one band of rows, by a
 //     scrolling region and index or reverse index (or their counted forms),
-//     or by deleting or inserting lines, bringing in blank rows in whatever
-//     look suits; or the screen may first be cleared to one look;
+//     or by deleting or inserting lines, bringing in blank rows in the look
+//     the terminal writes in (the one it has, or one set first); or the
+//     screen may first be cleared to one look;
 //   - the cursor then goes where the step left it, by a move or by
 //     restoring a position saved (with the look) on the way.
 // The cheapest of these plans is the bound.

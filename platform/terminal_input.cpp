@@ -138,10 +138,31 @@ bool FillKey(int firstTimeoutMs) {
   return true;
 }
 
+// Whether a whole key is among the bytes already read, so that no wait
+// comes: the screen is then sent after that key, which would change it
+// again. An escape sequence still short of its end counts as none, as its
+// end may take the escape delay to come.
+bool KeyBuffered() {
+  if (Term.HasQueued) return true;
+  if (Term.InPaste) return false;  // the paste's bytes are not keys
+  for (;;) {
+    if (Term.PendingCount > 0 && KeyDecode(Term.Pending, Term.PendingCount, false).Used > 0) {
+      return true;
+    }
+    if (Term.InPos >= Term.InLen || Term.PendingCount == sizeof Term.Pending) return false;
+    Term.Pending[Term.PendingCount++] = Term.In[Term.InPos++];
+  }
+}
+
+// Sends the screen unless a key is already there to change it.
+void FlushUnlessKeyBuffered() {
+  if (!KeyBuffered()) Flush();
+}
+
 // Keys typed while the notice is shown are dropped.
 bool BackendKeyWaiting() {
   ServiceSignals();
-  Flush();
+  FlushUnlessKeyBuffered();
   while (FillKey(0)) {
     if (!Term.TooSmall) return true;
     TakeQueued();
@@ -152,7 +173,7 @@ bool BackendKeyWaiting() {
 KeyCode BackendWaitKey() {
   for (;;) {
     ServiceSignals();
-    Flush();
+    FlushUnlessKeyBuffered();
     if (!FillKey(-1)) continue;
     const KeyCode key = TakeQueued();
     if (!Term.TooSmall) return key;

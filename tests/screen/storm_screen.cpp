@@ -265,4 +265,29 @@ TEST(StormScreen, EveryKeyOfAStormActsInOrder) {
       static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
 }
 
+// Keys that came in one read are drawn once, after the last of them: the
+// frames between would be overwritten before anyone could see them.
+TEST(StormScreen, KeysReadTogetherAreDrawnOnce) {
+  PtyProgram p(ProgramOptions("autoedit", {{"Input.dat", StartText}}));
+  ASSERT_TRUE(p.Started() && WaitForLegend(p, 53, Legend)) << p.Text(1) << p.Stderr();
+  ASSERT_TRUE(p.Settle());
+  const size_t before = p.Output().size();
+  p.Send("abcdefgh");
+  ASSERT_TRUE(p.WaitText(3, 1, "abcdefghT24HS"));
+  ASSERT_TRUE(p.Settle());
+  EXPECT_TRUE(p.WaitText(2, 15, "Column: 9 ")) << p.Text(2);
+  // Each frame that typing sends goes to the status line's figure once.
+  const std::string sent = p.Output().substr(before);
+  const std::string toStatus = "\033[2;";
+  size_t frames = 0;
+  for (size_t at = sent.find(toStatus); at != std::string::npos; at = sent.find(toStatus, at + 1)) {
+    frames++;
+  }
+  EXPECT_EQ(frames, 1u) << sent;
+  p.Keys("<Esc>");
+  ASSERT_TRUE(p.WaitText(1, 1, "File modified. Quit anyway?"));
+  p.Send("y");
+  EXPECT_EQ(p.WaitExit(), 0);
+}
+
 }  // namespace
