@@ -3,7 +3,6 @@
 #include "platform/present.h"
 
 #include <gtest/gtest.h>
-#include <vterm.h>
 
 #include <cstring>
 #include <string>
@@ -36,11 +35,14 @@ struct Fixture {
     }
   }
 
+  PresentFrame Frame() const {
+    return PresentFrame{Cells.data(), Rows,  Cols,           CurRow,
+                        CurCol,       Shape, Scrolls.data(), Scrolls.size()};
+  }
+
   std::string Flush() {
     PresentOut out{Buffer, sizeof Buffer, 0, nullptr, false};
-    const PresentFrame f{Cells.data(), Rows,  Cols,           CurRow,
-                         CurCol,       Shape, Scrolls.data(), Scrolls.size()};
-    Present(St, f, out);
+    Present(St, Frame(), out);
     EXPECT_FALSE(out.Overflowed);
     Scrolls.clear();
     return std::string(Buffer, out.Len);
@@ -390,27 +392,6 @@ TEST(Present, GapsTakeTheCheaperOfAMotionAndTheCellsAgain) {
   }
 }
 
-// The first cell libvterm, fed bytes as xterm, shows otherwise than the
-// model (character or colours, as the present step maps them); "" when
-// none does.
-std::string TerminalDiffers(VTerm* vt, const Fixture& f) {
-  VTermScreen* screen = vterm_obtain_screen(vt);
-  for (int r = 0; r < f.Rows; r++) {
-    for (int c = 0; c < f.Cols; c++) {
-      const Cell want = f.Cells[size_t(r) * f.Cols + size_t(c)];
-      const Pen pen = Fixture::St.Pens[want.Attrib];
-      VTermScreenCell cell;
-      vterm_screen_get_cell(screen, VTermPos{r, c}, &cell);
-      const uint32_t ch = cell.chars[0] == 0 ? ' ' : cell.chars[0];
-      if (ch != want.Ch || !VTERM_COLOR_IS_INDEXED(&cell.fg) || cell.fg.indexed.idx != pen.Fg ||
-          !VTERM_COLOR_IS_INDEXED(&cell.bg) || cell.bg.indexed.idx != pen.Bg) {
-        return "row " + std::to_string(r + 1) + " col " + std::to_string(c + 1);
-      }
-    }
-  }
-  return "";
-}
-
 // A page of text under a status line in colours of its own, paged on: the
 // rows after the first written go down by line feeds and round to the
 // status line, the cursor's row last; the terminal shows the model.
@@ -425,25 +406,19 @@ TEST(Present, APageGoesDownTheRowsAndRoundToTheTop) {
     f.Put(4, 1, c, 0x1E);
     f.CurRow = 2, f.CurCol = 1;
   };
-  VTerm* vt = vterm_new(4, 16);
-  vterm_set_utf8(vt, 1);
-  vterm_screen_reset(vterm_obtain_screen(vt), 1);
-  const auto feed = [vt](const std::string& bytes) {
-    vterm_input_write(vt, bytes.data(), bytes.size());
-  };
+  EmulatedTerminal term(4, 16);
   page("Line 1", "one two three", "four five", "six seven eight");
   PresentInvalidate(Fixture::St);
-  feed(f.Flush());
-  EXPECT_EQ(TerminalDiffers(vt, f), "");
+  term.Feed(f.Flush());
+  EXPECT_EQ(term.Differs(Fixture::St, f.Frame()), "");
   page("Line 4", "nine ten", "eleven twelve", "thirteen");
   const std::string bytes = f.Flush();
   EXPECT_EQ(bytes,
             "\neleven twelve\r\nthirteen\x1b[K"  // from the cursor's row down
             "\x1b[1;7H\x1b[97;42m4"              // the status line
             "\r\n\x1b[93;44mnine ten\x1b[K\r");  // the cursor's row last
-  feed(bytes);
-  EXPECT_EQ(TerminalDiffers(vt, f), "");
-  vterm_free(vt);
+  term.Feed(bytes);
+  EXPECT_EQ(term.Differs(Fixture::St, f.Frame()), "");
 }
 
 // Strings of the plain form are formatted, the others evaluated: either way
