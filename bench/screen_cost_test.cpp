@@ -126,7 +126,24 @@ TEST(StepBound, Scrolls) {
   TermScreen bandInRegion = Text(bandBefore, TermRows - 1, 0);
   bandInRegion.RegionTop = 2;
 
+  // A line opened in blue text while the terminal writes in green: the
+  // inserted row comes in the pen's colours, so ESC[44m (5) goes first,
+  // then ESC[L (3) at the cursor. With the green pen kept, the row would
+  // need ESC[44m and ESC[K after it (11).
+  std::vector<std::string> opened = Numbered(0, TermRows);
+  opened.insert(opened.begin() + 5, "");
+  opened.pop_back();
+  TermScreen blueBefore = Text(Numbered(0, TermRows), 5, 0);
+  TermScreen blueAfter = Text(opened, 5, 0);
+  for (TermScreen* screen : {&blueBefore, &blueAfter}) {
+    for (auto& row : screen->Cells) {
+      for (TermCell& cell : row) cell.Bg = Indexed | 4;
+    }
+  }
+  blueBefore.Pen.Bg = Indexed | 2;
+
   Check({
+      {"a line opened in the pen's colours", blueBefore, blueAfter, 5 + 3},
       // A line feed on the bottom row (1), then abc.
       {"whole screen scrolls one row", Text(Numbered(0, TermRows), TermRows - 1, 0),
        Text(scrolled, TermRows - 1, 3), 1 + 3},
