@@ -145,6 +145,20 @@ bool RowEndsAtCursor(const PresentState& st, const PresentFrame& f, int row, int
   return last == col - 1;
 }
 
+// About what setting the pen back costs when the cursor's cell has the pen
+// in use and another row's first change is in another.
+size_t PenLost(const PresentState& st, const PresentFrame& f, const int16_t* changes, int row,
+               int col) {
+  if (!PenInUse(st, f.Cells[row * st.Cols + col].Attrib)) return 0;
+  for (int r = 0; r < st.Rows; r++) {
+    if (r != row && changes[r] != st.Cols &&
+        !PenInUse(st, f.Cells[r * st.Cols + changes[r]].Attrib)) {
+      return PenChangeCost;
+    }
+  }
+  return 0;
+}
+
 // Typing changes the cell before the cursor and a figure elsewhere (the
 // status line): writing the cursor's row first, then the others between
 // ESC 7 and ESC 8, brings back both the cursor and its attributes in four
@@ -159,8 +173,11 @@ bool PresentAroundCursor(PresentState& st, const PresentFrame& f, PresentOut& ou
   if (!others) return false;
   if (changes[row] == st.Cols) {
     // Only the cursor moves on its row: there first, when that is shorter
-    // than the address it would take at the end.
-    if (Route(st, row, col).Len + 4 > Param(st, st.Forms.Cup, row, col).Len) return false;
+    // than the address it would take at the end and the colours of the
+    // cursor's cell, which the next key is likely to write in, lost to the
+    // other rows.
+    const size_t back = Param(st, st.Forms.Cup, row, col).Len + PenLost(st, f, changes, row, col);
+    if (Route(st, row, col).Len + 4 > back) return false;
     MoveTo(st, out, row, col);
   } else {
     if (!RowEndsAtCursor(st, f, row, col, changes[row])) return false;
@@ -233,6 +250,7 @@ void PresentSetup(PresentState& st, const PresentCaps& caps) {
       PresentParamForm(caps.Il),  PresentParamForm(caps.Dl)};
   st.Cuf1 = Fixed(caps.Cuf1);
   st.Cub1 = Fixed(caps.Cub1);
+  st.Cuu1 = Fixed(caps.Cuu1);
   st.Cud1 = Fixed(caps.Cud1);
   st.Cr = Fixed(caps.Cr);
   st.El = Fixed(caps.El);

@@ -17,6 +17,7 @@ struct PresentCaps {
   const char* Cuf1;
   const char* Cub1;  // left one
   const char* Cud1;  // down one (never used on the bottom row)
+  const char* Cuu1;  // up one
   const char* Cr;    // to the first column
   const char* Csr;   // scrolling region (top, bottom)
   const char* Ind;   // scroll up one at the region's bottom, and n
@@ -142,7 +143,7 @@ struct PresentState {
   bool Colourful;          // colours are shown
   bool Sgr0EndsAcs;        // sgr0 turns the line-drawing set off too
   ParamForms Forms;
-  FixedString Cuf1, Cub1, Cud1, Cr, El;
+  FixedString Cuf1, Cub1, Cud1, Cuu1, Cr, El;
   size_t StepFloor, SkipFloor;  // the fewest bytes a move right by one, and by more, takes
   PenChange PenChanges[PenChangeSlots];
   char Scratch[ParamScratch];  // the last formatted parametrised string

@@ -1,5 +1,5 @@
 // Cursor motion: of the moves the terminal has (an address, a step, a skip,
-// a column, line feeds), the one of fewest bytes.
+// a column, line feeds, a step up), the one of fewest bytes.
 #include <cstring>
 
 #include "platform/present_parts.h"
@@ -51,6 +51,15 @@ Motion Route(PresentState& st, int row, int col) {
   Consider(best, Param(st, p.Cup, row, col));
   if (!st.CursorKnown) return best;
   const int dr = row - st.CurRow, dc = col - st.CurCol;
+  if (dr == -1) {
+    // A row up: the step up, after a carriage return for the first column;
+    // never from the scrolling region's top, where it may scroll (a
+    // reverse index) or stay.
+    if (!st.RegionKnown || st.CurRow == st.RegionTop) return best;
+    if (dc == 0) Consider(best, st.Cuu1.Text, st.Cuu1.Len);
+    if (col == 0) Consider(best, st.Cuu1.Text, st.Cuu1.Len, st.Cr.Text, st.Cr.Len);
+    return best;
+  }
   if (dr != 0 && (dr < 0 || dr > 2 || !LineFeedsMove(st, row))) return best;
   // Of moves as short, the one found first stays: down the rows a carriage
   // return before a step back, along the row after it.

@@ -87,16 +87,16 @@ struct CapName {
 constexpr CapName CapNames[] = {
     {"cup", &PresentCaps::Cup},     {"hpa", &PresentCaps::Hpa},     {"cuf", &PresentCaps::Cuf},
     {"cuf1", &PresentCaps::Cuf1},   {"cub1", &PresentCaps::Cub1},   {"cud1", &PresentCaps::Cud1},
-    {"cr", &PresentCaps::Cr},       {"csr", &PresentCaps::Csr},     {"ind", &PresentCaps::Ind},
-    {"indn", &PresentCaps::Indn},   {"ri", &PresentCaps::Ri},       {"rin", &PresentCaps::Rin},
-    {"el", &PresentCaps::El},       {"clear", &PresentCaps::Clear}, {"sgr0", &PresentCaps::Sgr0},
-    {"setaf", &PresentCaps::Setaf}, {"setab", &PresentCaps::Setab}, {"bold", &PresentCaps::Bold},
-    {"blink", &PresentCaps::Blink}, {"rev", &PresentCaps::Rev},     {"smul", &PresentCaps::Smul},
-    {"smacs", &PresentCaps::Smacs}, {"rmacs", &PresentCaps::Rmacs}, {"acsc", &PresentCaps::Acsc},
-    {"civis", &PresentCaps::Civis}, {"cnorm", &PresentCaps::Cnorm}, {"cvvis", &PresentCaps::Cvvis},
-    {"Ss", &PresentCaps::Ss},       {"sc", &PresentCaps::Sc},       {"rc", &PresentCaps::Rc},
-    {"il1", &PresentCaps::Il1},     {"il", &PresentCaps::Il},       {"dl1", &PresentCaps::Dl1},
-    {"dl", &PresentCaps::Dl},
+    {"cuu1", &PresentCaps::Cuu1},   {"cr", &PresentCaps::Cr},       {"csr", &PresentCaps::Csr},
+    {"ind", &PresentCaps::Ind},     {"indn", &PresentCaps::Indn},   {"ri", &PresentCaps::Ri},
+    {"rin", &PresentCaps::Rin},     {"el", &PresentCaps::El},       {"clear", &PresentCaps::Clear},
+    {"sgr0", &PresentCaps::Sgr0},   {"setaf", &PresentCaps::Setaf}, {"setab", &PresentCaps::Setab},
+    {"bold", &PresentCaps::Bold},   {"blink", &PresentCaps::Blink}, {"rev", &PresentCaps::Rev},
+    {"smul", &PresentCaps::Smul},   {"smacs", &PresentCaps::Smacs}, {"rmacs", &PresentCaps::Rmacs},
+    {"acsc", &PresentCaps::Acsc},   {"civis", &PresentCaps::Civis}, {"cnorm", &PresentCaps::Cnorm},
+    {"cvvis", &PresentCaps::Cvvis}, {"Ss", &PresentCaps::Ss},       {"sc", &PresentCaps::Sc},
+    {"rc", &PresentCaps::Rc},       {"il1", &PresentCaps::Il1},     {"il", &PresentCaps::Il},
+    {"dl1", &PresentCaps::Dl1},     {"dl", &PresentCaps::Dl},
 };
 
 }  // namespace

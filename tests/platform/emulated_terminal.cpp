@@ -60,6 +60,7 @@ PresentCaps XtermCaps() {
   c.Cuf1 = "\x1b[C";
   c.Cub1 = "\b";
   c.Cud1 = "\n";
+  c.Cuu1 = "\x1b[A";
   c.Cr = "\r";
   c.Csr = "\x1b[%i%p1%d;%p2%dr";
   c.Ind = "\n";

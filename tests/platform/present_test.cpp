@@ -90,7 +90,7 @@ struct Change {
 
 // From a blank 3 x 10 screen in 0x07, cursor at (1,1), pen 0x07.
 const Change Changes[] = {
-    {"one cell, cursor back", [](Fixture& f) { f.Put(2, 5, "x"); }, "\x1b[4C\nx\x1b[1;1H"},
+    {"one cell, cursor back", [](Fixture& f) { f.Put(2, 5, "x"); }, "\x1b[4C\nx\r\x1b[A"},
     {"a run ending at the cursor",
      [](Fixture& f) {
        f.Put(2, 3, "abc");
@@ -132,7 +132,7 @@ const Change Changes[] = {
      [](Fixture& f) {
        for (int c = 1; c <= 10; c++) f.Put(2, c, " ", 0x30);
      },
-     "\n\x1b[30;46m\x1b[K\x1b[1;1H"},
+     "\n\x1b[30;46m\x1b[K\x1b[A"},
 };
 
 TEST(Present, EachChangeCostsOnlyItsBytes) {
@@ -171,6 +171,14 @@ TEST(Present, TerminalScrollsWhereTheModelDid) {
   EXPECT_EQ(f.Shown(2), "4     ");
   EXPECT_EQ(f.Shown(3), "9     ");
   EXPECT_EQ(f.Shown(4), "8     ");
+  // A row up is a step up, but not from the region's top, where it could
+  // scroll the band or stay.
+  f.CurRow = 3, f.CurCol = 1;
+  EXPECT_EQ(f.Flush(), "\r\x1b[A");
+  f.CurRow = 2;
+  EXPECT_EQ(f.Flush(), "\x1b[A");
+  f.CurRow = 1;
+  EXPECT_EQ(f.Flush(), "\x1b[1;1H");
 
   // The whole screen by two, filled with a colour.
   f.ScrollUp(1, 4, 2, 0x10);
@@ -375,7 +383,7 @@ const Gap Gaps[] = {
      {{1, 1, "uvwxyz", 0x07}, {2, 3, "C", 0x07}},
      2,
      4,
-     "\x1b[1;1Huvwxyz\r\nabC"},
+     "\r\x1b[Auvwxyz\r\nabC"},
 };
 
 TEST(Present, GapsTakeTheCheaperOfAMotionAndTheCellsAgain) {
