@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <iterator>
 #include <regex>
+#include <string>
 
 #include "platform/terminal.h"
 #include "platform/terminfo.h"
@@ -102,9 +104,28 @@ PresentCaps LinesOnlyCaps() {
   return c;
 }
 
+// Every string of the capabilities.
+constexpr const char* PresentCaps::*CapStrings[] = {
+    &PresentCaps::Cup,   &PresentCaps::Hpa,   &PresentCaps::Cuf,   &PresentCaps::Cuf1,
+    &PresentCaps::Cub1,  &PresentCaps::Cud1,  &PresentCaps::Cuu1,  &PresentCaps::Cr,
+    &PresentCaps::Csr,   &PresentCaps::Ind,   &PresentCaps::Indn,  &PresentCaps::Ri,
+    &PresentCaps::Rin,   &PresentCaps::Il1,   &PresentCaps::Il,    &PresentCaps::Dl1,
+    &PresentCaps::Dl,    &PresentCaps::El,    &PresentCaps::Clear, &PresentCaps::Sgr0,
+    &PresentCaps::Setaf, &PresentCaps::Setab, &PresentCaps::Bold,  &PresentCaps::Blink,
+    &PresentCaps::Rev,   &PresentCaps::Smul,  &PresentCaps::Smacs, &PresentCaps::Rmacs,
+    &PresentCaps::Acsc,  &PresentCaps::Civis, &PresentCaps::Cnorm, &PresentCaps::Cvvis,
+    &PresentCaps::Ss,    &PresentCaps::Sc,    &PresentCaps::Rc};
+
+// The strings are copied, so that the description can go at once and the
+// capabilities of several terminals stand side by side.
 bool DescribedCaps(const char* name, PresentCaps& caps) {
   if (!TerminfoLoad(name, -1)) return false;
   caps = TerminalCaps(true);
+  static std::deque<std::string> kept;
+  for (const char* PresentCaps::*field : CapStrings) {
+    if (caps.*field != nullptr) caps.*field = kept.emplace_back(caps.*field).c_str();
+  }
+  TerminfoUnload();
   return true;
 }
 
