@@ -100,22 +100,75 @@ void SetRegion(PresentState& st, PresentOut& out, int top, int bottom) {
   st.CursorKnown = false;  // setting a region may home the cursor
 }
 
-// Lets the terminal scroll where the model scrolled a band of whole rows;
-// anything narrower, or a band scrolled out entirely, is left to the diff.
-void ApplyScrolls(PresentState& st, const PresentFrame& f, PresentOut& out) {
+namespace {
+
+// Whether the terminal can scroll as the model did: whole rows of a band
+// that keeps some of them. Anything narrower, or a band scrolled out
+// entirely, is left to the diff.
+bool Scrollable(const PresentState& st, const ScrollEvent& e) {
   const PresentCaps& c = st.Caps;
+  const int top = e.Top - 1, bottom = e.Bottom - 1, shift = e.Rows > 0 ? e.Rows : -e.Rows;
+  if (e.Left != 1 || e.Right != st.Cols || top < 0 || bottom >= st.Rows || top > bottom ||
+      shift == 0 || shift > bottom - top) {
+    return false;
+  }
+  if ((e.Rows > 0 ? c.Ind : c.Ri) == nullptr) return false;
+  return c.Csr != nullptr || (top == 0 && bottom == st.Rows - 1);
+}
+
+bool ShowsRow(const PresentState& st, const PresentFrame& f, int row, int shownRow) {
+  return !st.RowStale[shownRow] &&
+         std::memcmp(f.Cells + row * st.Cols, st.Shown + shownRow * st.Cols,
+                     st.Cols * sizeof(Cell)) == 0;
+}
+
+bool BlankRow(const PresentFrame& f, int row) {
+  const Cell* cells = f.Cells + row * f.Cols;
+  for (int c = 0; c < f.Cols; c++) {
+    if (cells[c].Ch != ' ' || cells[c].Attrib != cells[0].Attrib) return false;
+  }
+  return true;
+}
+
+// Whether the model's scrolls, made on the terminal, leave more of its rows
+// showing the frame than it shows now. Scrolls that cancel out (a row
+// opened at a window's bottom, then the window scrolled back) gain nothing
+// and are not sent: the rows that still differ go to the diff.
+bool ScrollsGain(const PresentState& st, const PresentFrame& f) {
+  int16_t from[PresentMaxSide];  // the shown row each row would hold; -1: a blank brought in
+  for (int r = 0; r < st.Rows; r++) from[r] = static_cast<int16_t>(r);
   for (size_t i = 0; i < f.ScrollCount; i++) {
     const ScrollEvent& e = f.Scrolls[i];
-    const int top = e.Top - 1, bottom = e.Bottom - 1, shift = e.Rows > 0 ? e.Rows : -e.Rows;
-    if (e.Left != 1 || e.Right != st.Cols || top < 0 || bottom >= st.Rows || top > bottom ||
-        shift == 0 || shift > bottom - top) {
-      continue;
+    if (!Scrollable(st, e)) continue;
+    const int top = e.Top - 1, bottom = e.Bottom - 1, n = e.Rows;
+    if (n > 0) {
+      for (int r = top; r <= bottom; r++) from[r] = r + n <= bottom ? from[r + n] : -1;
+    } else {
+      for (int r = bottom; r >= top; r--) from[r] = r + n >= top ? from[r + n] : -1;
     }
-    if ((e.Rows > 0 ? c.Ind : c.Ri) == nullptr) continue;
-    const bool whole = top == 0 && bottom == st.Rows - 1;
-    if (!whole && c.Csr == nullptr) continue;
-    if (c.Csr != nullptr) SetRegion(st, out, top, bottom);
-    ScrollRows(st, f, out, top, bottom, e.Rows);
+  }
+  int gained = 0;
+  for (int r = 0; r < st.Rows; r++) {
+    if (from[r] == r) continue;
+    const bool after = from[r] < 0
+                           ? BlankRow(f, r) && Erasable(st, st.Pens[f.Cells[r * st.Cols].Attrib])
+                           : ShowsRow(st, f, r, from[r]);
+    gained += static_cast<int>(after) - static_cast<int>(ShowsRow(st, f, r, r));
+  }
+  return gained > 0;
+}
+
+}  // namespace
+
+// Lets the terminal scroll where the model scrolled a band of whole rows,
+// where that brings rows into place.
+void ApplyScrolls(PresentState& st, const PresentFrame& f, PresentOut& out) {
+  if (f.ScrollCount == 0 || !ScrollsGain(st, f)) return;
+  for (size_t i = 0; i < f.ScrollCount; i++) {
+    const ScrollEvent& e = f.Scrolls[i];
+    if (!Scrollable(st, e)) continue;
+    if (st.Caps.Csr != nullptr) SetRegion(st, out, e.Top - 1, e.Bottom - 1);
+    ScrollRows(st, f, out, e.Top - 1, e.Bottom - 1, e.Rows);
   }
 }
 
