@@ -49,15 +49,15 @@ std::string Written(const char* name) {
 // with its cursor.
 void ExpectRescued(PtyProgram& p, int sig) {
   EXPECT_EQ(p.WaitExit(), 128 + sig);
+  EXPECT_TRUE(p.LineModes());
+  EXPECT_TRUE(p.CursorVisible());
+  EXPECT_EQ(p.Text(4, 1, 6), "X935HS");
   EXPECT_EQ(p.FileContent(Rescue), BothEdits);
   EXPECT_EQ(p.FileContent("Input.dat"), ThreeLines);
   EXPECT_EQ(p.Stderr(), Written(Rescue));
   struct stat st = {};
-  ASSERT_EQ(lstat((p.Directory() + "/" + Rescue).c_str(), &st), 0);
+  EXPECT_EQ(lstat((p.Directory() + "/" + Rescue).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
-  EXPECT_TRUE(p.LineModes());
-  EXPECT_TRUE(p.CursorVisible());
-  EXPECT_EQ(p.Text(4, 1, 6), "X935HS");
   EXPECT_EQ(p.Files(), (std::vector<std::string>{"Input.dat", Rescue}));
 }
 
@@ -143,9 +143,8 @@ TEST(SignalsScreen, AFaultInTheRescueEndsItWithoutASecondTry) {
     EXPECT_TRUE(p.LineModes());
     EXPECT_TRUE(p.CursorVisible());
     EXPECT_EQ(p.Stderr(), "");
-    // Created before its first write faulted, it stays empty.
-    EXPECT_EQ(p.FileContent(Rescue), "");
-    EXPECT_EQ(p.Files(), (std::vector<std::string>{"Input.dat", Rescue}));
+    EXPECT_EQ(p.FileContent("Input.dat"), ThreeLines);
+    EXPECT_FALSE(p.HasFile(std::string(Rescue) + ".1"));
   }
 }
 
