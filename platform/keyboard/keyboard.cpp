@@ -1,5 +1,5 @@
 // Keyboard services: dispatch to the installed back end, and the two flags.
-#include "platform/keyboard.h"
+#include "platform/keyboard/keyboard.h"
 
 namespace {
 

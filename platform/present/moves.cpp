@@ -23,7 +23,7 @@
 #include <bit>
 #include <cstring>
 
-#include "platform/present_parts.h"
+#include "platform/present/parts.h"
 
 namespace PresentParts {
 

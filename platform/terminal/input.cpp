@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/keydecode.h"
-#include "platform/terminal_parts.h"
+#include "platform/terminal/keydecode.h"
+#include "platform/terminal/parts.h"
 
 namespace TerminalParts {
 

@@ -1,10 +1,10 @@
 // Acting on signals, in the key wait and never in a handler: ending the
 // program, stopping and continuing, and following the terminal's size.
-#include "platform/keyboard.h"
-#include "platform/screen.h"
-#include "platform/terminal.h"
-#include "platform/terminal_parts.h"
-#include "platform/terminfo.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/screen/screen.h"
+#include "platform/terminal/parts.h"
+#include "platform/terminal/terminal.h"
+#include "platform/terminal/terminfo.h"
 
 namespace TerminalParts {
 

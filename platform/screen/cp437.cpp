@@ -1,5 +1,5 @@
 // Code page 437 to Unicode and back, plus ASCII stand-ins.
-#include "platform/cp437.h"
+#include "platform/screen/cp437.h"
 
 namespace {
 

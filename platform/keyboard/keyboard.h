@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/keycodes.h"
+#include "platform/keyboard/keycodes.h"
 
 // What a terminal back end provides. The presenter installs the real one;
 // the fake terminal installs a scripted one for tests.

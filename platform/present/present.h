@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/screen.h"
+#include "platform/screen/screen.h"
 
 // The terminal's capabilities, as terminfo names them; nullptr where the
 // terminal lacks one. Cup is required.

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/present_parts.h"
+#include "platform/present/parts.h"
 
 namespace PresentParts {
 

@@ -1,6 +1,6 @@
 // Every call into the terminfo library: loading a description, reading its
 // capabilities and evaluating parametrised strings.
-#include "platform/terminfo.h"
+#include "platform/terminal/terminfo.h"
 
 #include <term.h>
 

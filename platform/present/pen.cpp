@@ -2,7 +2,7 @@
 // into one where the terminal's strings allow it, composed once and kept.
 #include <cstring>
 
-#include "platform/present_parts.h"
+#include "platform/present/parts.h"
 
 namespace PresentParts {
 

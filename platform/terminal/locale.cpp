@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 
 namespace {
 

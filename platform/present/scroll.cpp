@@ -2,7 +2,7 @@
 // scrolls its own rows inside a scrolling region instead of being rewritten.
 #include <cstring>
 
-#include "platform/present_parts.h"
+#include "platform/present/parts.h"
 
 namespace PresentParts {
 

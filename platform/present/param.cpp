@@ -2,8 +2,8 @@
 // text, the others evaluated by terminfo once per distinct argument and kept.
 #include <cstring>
 
-#include "platform/present_parts.h"
-#include "platform/terminfo.h"
+#include "platform/present/parts.h"
+#include "platform/terminal/terminfo.h"
 
 using PresentParts::Length;
 

@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/keyboard.h"
-#include "platform/present.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/present/present.h"
 
 namespace TerminalParts {
 

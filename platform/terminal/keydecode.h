@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/keycodes.h"
+#include "platform/keyboard/keycodes.h"
 
 // How long a lone Esc waits for the rest of a sequence before it counts as
 // the Esc key (and how long a started sequence may take to complete).

@@ -4,7 +4,7 @@
 // system touches the terminal.
 #pragma once
 
-#include "platform/present.h"
+#include "platform/present/present.h"
 
 // Checks the environment (standard input and output terminals, TERM set,
 // known, with cursor addressing), sets raw modes, turns on bracketed paste

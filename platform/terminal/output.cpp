@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/screen.h"
-#include "platform/terminal_parts.h"
-#include "platform/terminfo.h"
+#include "platform/screen/screen.h"
+#include "platform/terminal/parts.h"
+#include "platform/terminal/terminfo.h"
 
 namespace TerminalParts {
 

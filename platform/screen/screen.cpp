@@ -1,5 +1,5 @@
 // The screen model: cells, cursor, text-output window and text attribute.
-#include "platform/screen.h"
+#include "platform/screen/screen.h"
 
 #include <cstring>
 

@@ -2,8 +2,8 @@
 // pens: the tables the present step makes at set-up.
 #include <cstring>
 
-#include "platform/cp437.h"
-#include "platform/present_parts.h"
+#include "platform/present/parts.h"
+#include "platform/screen/cp437.h"
 
 namespace PresentParts {
 

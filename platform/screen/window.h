@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/screen.h"
+#include "platform/screen/screen.h"
 
 struct PopWindow;  // opaque; owned through MakeWindow / DisposeWindow
 

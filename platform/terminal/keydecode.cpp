@@ -1,12 +1,12 @@
 // Terminal input to PC key codes. The extended keys are one table row each;
 // the sequences xterm, rxvt, tmux, screen and the Linux console send for them
 // are generated from the row, so every common form decodes whatever TERM says.
-#include "platform/keydecode.h"
+#include "platform/terminal/keydecode.h"
 
 #include <cstring>
 #include <cwchar>
 
-#include "platform/cp437.h"
+#include "platform/screen/cp437.h"
 
 namespace {
 

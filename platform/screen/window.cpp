@@ -1,9 +1,9 @@
 // Pop-up windows: a stack of framed rectangles that save what they cover.
-#include "platform/window.h"
+#include "platform/screen/window.h"
 
 #include <new>
 
-#include "platform/keyboard.h"
+#include "platform/keyboard/keyboard.h"
 
 struct PopWindow {
   uint8_t Left, Top, Right, Bottom;     // outer corners, frame included

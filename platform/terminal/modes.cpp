@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/terminal_parts.h"
-#include "platform/terminfo.h"
+#include "platform/terminal/parts.h"
+#include "platform/terminal/terminfo.h"
 
 namespace TerminalParts {
 

@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-#include "platform/terminal_parts.h"
+#include "platform/terminal/parts.h"
 
 namespace TerminalParts {
 

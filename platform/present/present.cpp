@@ -6,11 +6,11 @@
 // present_map.cpp (glyphs and pens), present_pen.cpp (changes of pen),
 // present_motion.cpp (cursor motion), present_row.cpp (the row diff),
 // present_scroll.cpp (scrolling) and present_moves.cpp (rows that moved).
-#include "platform/present.h"
+#include "platform/present/present.h"
 
 #include <cstring>
 
-#include "platform/present_parts.h"
+#include "platform/present/parts.h"
 
 using namespace PresentParts;
 

@@ -4,7 +4,7 @@
 // terminal_output.cpp (flushing the model), terminal_signals.cpp (catching
 // signals), terminal_suspend.cpp (acting on them), terminal_input.cpp
 // (keys) and terminal_locale.cpp (the locale).
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -17,11 +17,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/keyboard.h"
-#include "platform/keydecode.h"
-#include "platform/screen.h"
-#include "platform/terminal_parts.h"
-#include "platform/terminfo.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/screen/screen.h"
+#include "platform/terminal/keydecode.h"
+#include "platform/terminal/parts.h"
+#include "platform/terminal/terminfo.h"
 
 using namespace TerminalParts;
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/present.h"
+#include "platform/present/present.h"
 
 namespace PresentParts {
 

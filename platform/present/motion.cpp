@@ -2,7 +2,7 @@
 // a column, line feeds, a step up), the one of fewest bytes.
 #include <cstring>
 
-#include "platform/present_parts.h"
+#include "platform/present/parts.h"
 
 namespace PresentParts {
 
