@@ -1,6 +1,6 @@
 // The system's file calls behind the replaceable table, and the loops that
 // move whole blocks through it.
-#include "memo/fileio.h"
+#include "disk/fileio.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "memo/fileio.h"
-#include "memo/filename.h"
+#include "disk/fileio.h"
+#include "disk/filename.h"
 #include "memo/files.h"
 #include "memo/undo.h"
 

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "memo/fileio.h"
-#include "memo/filename.h"
+#include "disk/fileio.h"
+#include "disk/filename.h"
 
 MemoDiskFile MemoFileOnDisk;
 
