@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "memo/files.h"
+#include "disk/files.h"
 
 constexpr size_t PathSize = PATH_MAX;
 

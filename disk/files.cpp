@@ -1,10 +1,9 @@
-// Loading a file into a text buffer; names, backups and what a name leads to.
-#include "memo/files.h"
+// Reading a file whole; names, backups and what a name leads to.
+#include "disk/files.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -74,92 +73,26 @@ uint8_t OpenFailure(const char* path, int err) {
   return LoadReadError;
 }
 
-// The LF bytes among the text's n bytes, and whether one ends a CR LF pair.
-struct LineFeeds {
-  uint32_t Count;
-  bool Paired;
-};
-LineFeeds FindLineFeeds(const uint8_t* text, uint32_t n) {
-  LineFeeds found{0, false};
-  const uint8_t* end = text + n;
-  for (const uint8_t* p = text; p < end; ++p) {
-    p = static_cast<const uint8_t*>(memchr(p, LF, static_cast<size_t>(end - p)));
-    if (p == nullptr) break;
-    ++found.Count;
-    if (p > text && p[-1] == CR) found.Paired = true;
-  }
-  return found;
-}
-
-// Puts a CR before each of the lineFeeds LF bytes of the text's n bytes, in
-// place, keeping the first limit bytes of the result; gives its length.
-// Bytes move from the back, each by the number of LFs before it, so none
-// is overwritten before it has moved; the part before the first LF stays.
-//
-//   from:  a b LF c LF d          to:  a b CR LF c CR LF d
-uint32_t AddCarriageReturns(uint8_t* text, uint32_t n, uint32_t lineFeeds, uint32_t limit) {
-  uint32_t to = n + lineFeeds;
-  for (uint32_t from = n; to > from;) {
-    const uint8_t c = text[--from];
-    if (--to < limit) text[to] = c;
-    if (c == LF && --to < limit) text[to] = CR;
-  }
-  return std::min(n + lineFeeds, limit);
-}
-
-// The text's length among the count bytes read: they end at the first 26.
-uint32_t TextLength(const uint8_t* buffer, uint32_t count) {
-  const void* mark = memchr(buffer, EndOfText, count);
-  return mark == nullptr ? count
-                         : static_cast<uint32_t>(static_cast<const uint8_t*>(mark) - buffer);
-}
-
-// Fits the count bytes read, a text of n bytes and what follows it, to the
-// buffer's limit: the text with its line ends made CR LF where it has none,
-// then a 26. False when the text no longer fits and may not be cut.
-bool FitText(uint8_t* buffer, uint32_t n, uint32_t count, uint32_t limit, bool& cut) {
-  const LineFeeds lf = FindLineFeeds(buffer, n);
-  if (lf.Count == 0 || lf.Paired) {
-    buffer[count] = EndOfText;
-    return true;
-  }
-  if (n + lf.Count > limit) {
-    if (!MemoLoadPartial) {
-      buffer[0] = EndOfText;
-      return false;
-    }
-    cut = true;
-  }
-  buffer[AddCarriageReturns(buffer, n, lf.Count, limit)] = EndOfText;
-  return true;
-}
-
-uint8_t ReadWhole(int fd, uint8_t* buffer, uint16_t bufSize, int32_t& fileSize) {
+uint8_t ReadWhole(int fd, uint8_t* block, int32_t limit, bool partial, DiskRead& got) {
   struct stat st;
   if (FileOps.Status(fd, &st) != 0) {
     FileClose(fd);
     return LoadReadError;
   }
-  fileSize = st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
-  const int32_t limit = static_cast<int32_t>(bufSize) - 3;
-  bool cut = fileSize > limit;
-  if (cut && (!MemoLoadPartial || limit < 0)) {
+  got.FileSize = st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
+  got.Cut = got.FileSize > limit;
+  if (got.Cut && (!partial || limit < 0)) {
     FileClose(fd);
     return LoadTooLarge;
   }
-  const int32_t count = cut ? limit : fileSize;
-  const ssize_t got = count == 0 ? 0 : FileRead(fd, buffer, static_cast<size_t>(count));
-  if (got != count) {
+  const int32_t count = got.Cut ? limit : got.FileSize;
+  got.Count = static_cast<uint32_t>(count);
+  const ssize_t read = count == 0 ? 0 : FileRead(fd, block, static_cast<size_t>(count));
+  if (read != count) {
     FileClose(fd);
-    buffer[count] = EndOfText;
     return LoadReadError;
   }
-  const uint32_t bytes = static_cast<uint32_t>(count), n = TextLength(buffer, bytes);
-  MemoFileOnDisk.TailHidden = n < bytes && static_cast<int32_t>(n) + 1 < fileSize;
-  const bool fits = FitText(buffer, n, bytes, static_cast<uint32_t>(limit), cut);
-  if (!FileClose(fd)) return CloseError;
-  if (!fits) return LoadTooLarge;
-  return cut ? LoadCutToFit : LoadOk;
+  return FileClose(fd) ? LoadOk : CloseError;
 }
 
 // Whether the name led to something: a file, directory or other node.
@@ -273,11 +206,9 @@ void BackupName(std::string_view fileName, char* out, size_t outSize) {
   if (n < 0 || static_cast<size_t>(n) >= outSize) out[0] = '\0';
 }
 
-uint8_t MemoLoadFile(uint8_t* buffer, uint16_t bufSize, std::string_view fileName,
-                     int32_t& fileSize) {
-  fileSize = 0;
-  if (bufSize == 0) return LoadTooLarge;
-  buffer[0] = EndOfText;
+uint8_t ReadDiskFile(std::string_view fileName, uint8_t* block, int32_t limit, bool partial,
+                     DiskRead& got) {
+  got = DiskRead{};
   char path[PathSize];
   if (!CopyName(fileName, path, sizeof path)) return LoadNoFile;
 
@@ -297,5 +228,5 @@ uint8_t MemoLoadFile(uint8_t* buffer, uint16_t bufSize, std::string_view fileNam
   // Read only: a file we may read but not write is still shown.
   const int fd = OpenFound(path, found.St);
   if (fd < 0) return OpenFailure(path, errno);
-  return ReadWhole(fd, buffer, bufSize, fileSize);
+  return ReadWhole(fd, block, limit, partial, got);
 }

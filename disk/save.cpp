@@ -12,8 +12,7 @@
 
 #include "disk/fileio.h"
 #include "disk/filename.h"
-#include "memo/files.h"
-#include "memo/undo.h"
+#include "disk/files.h"
 
 namespace {
 
@@ -243,9 +242,15 @@ void DropBackup(Backup& b) {
   b.Ready = false;
 }
 
+// The bytes a save writes.
+struct Text {
+  const uint8_t* Bytes;
+  uint16_t Size;
+};
+
 // The whole text, at the start of fd.
-bool WriteText(int fd, const MemoState& state) {
-  return FileWrite(fd, state.Buffer, state.EofPos) == static_cast<ssize_t>(state.EofPos);
+bool WriteText(int fd, const Text& text) {
+  return FileWrite(fd, text.Bytes, text.Size) == static_cast<ssize_t>(text.Size);
 }
 
 // After a failed write over the file: its old bytes again, from the backup
@@ -260,7 +265,7 @@ void RestoreFromBackup(int fd, const Backup& b) {
 // Saving over the file itself. The backup is a copy made first; room is
 // reserved before the first byte changes, and the new text ends in a 26, so
 // a file cut short of its old length still loads as the new text.
-uint8_t SaveInPlace(MemoState& state, const NamePlace& target, const struct stat& old,
+uint8_t SaveInPlace(const Text& text, const NamePlace& target, const struct stat& old,
                     const char* backupName) {
   Fd fd{FileOpenAt(target.Dir, target.Base, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY)};
   if (fd.N < 0) return SaveCreateError;
@@ -271,11 +276,11 @@ uint8_t SaveInPlace(MemoState& state, const NamePlace& target, const struct stat
   Backup b;
   if (backupName != nullptr) PrepareBackup(backupName, target, old, false, b);
   const bool backedUp = CommitBackup(b);
-  if (FileOps.Allocate(fd.N, state.EofPos) != 0 && errno != EOPNOTSUPP && errno != ENOSYS &&
+  if (FileOps.Allocate(fd.N, text.Size) != 0 && errno != EOPNOTSUPP && errno != ENOSYS &&
       errno != EINVAL) {
     return SaveWriteError;
   }
-  if (!WriteText(fd.N, state) || FileOps.Truncate(fd.N, state.EofPos) != 0) {
+  if (!WriteText(fd.N, text) || FileOps.Truncate(fd.N, text.Size) != 0) {
     if (backedUp) RestoreFromBackup(fd.N, b);
     return SaveWriteError;
   }
@@ -288,7 +293,7 @@ enum class TempResult : uint8_t { Written, NotHere, Failed };
 // The new text in a complete temporary beside the target, with the mode,
 // owner and group the file must have. NotHere when the temporary cannot be
 // made or given them there (then nothing is left behind).
-TempResult WriteTemporary(const MemoState& state, const NamePlace& target, const struct stat* old,
+TempResult WriteTemporary(const Text& text, const NamePlace& target, const struct stat* old,
                           char* tmp, size_t tmpSize, uint8_t& result) {
   Fd fd{CreateTemporary(target.Dir, target.Base, tmp, tmpSize)};
   if (fd.N < 0) return TempResult::NotHere;
@@ -309,7 +314,7 @@ TempResult WriteTemporary(const MemoState& state, const NamePlace& target, const
     mode = 0666 & ~mask;
   }
   result = SaveOk;
-  if (!WriteText(fd.N, state)) {
+  if (!WriteText(fd.N, text)) {
     result = SaveWriteError;
   } else if (FileOps.Mode(fd.N, mode) != 0) {
     result = SaveCreateError;
@@ -357,7 +362,7 @@ uint8_t FindTarget(const char* path, const Located& found, Place& target) {
   return SaveOk;
 }
 
-uint8_t Save(MemoState& state, const char* path, bool makeBackup) {
+uint8_t Save(const Text& text, const char* path, bool makeBackup) {
   char backup[PathSize + 8] = "";
   BackupName(path, backup, sizeof backup);
   Located found = Locate(path);
@@ -379,11 +384,11 @@ uint8_t Save(MemoState& state, const char* path, bool makeBackup) {
   uint8_t result = SaveOk;
   const TempResult temp = exists && found.St.st_nlink > 1
                               ? TempResult::NotHere
-                              : WriteTemporary(state, target, old, tmp, sizeof tmp, result);
+                              : WriteTemporary(text, target, old, tmp, sizeof tmp, result);
   if (temp == TempResult::Failed) return result;
   if (temp == TempResult::NotHere) {
     if (!exists) return SaveCreateError;
-    result = SaveInPlace(state, target, found.St, backupName);
+    result = SaveInPlace(text, target, found.St, backupName);
     // A write that failed part-way has changed the file as well: still ours.
     const Located now = Locate(path);
     if (result == SaveOk || (now.Kind == Found::File && SameFile(now.St, found.St))) {
@@ -407,11 +412,8 @@ uint8_t Save(MemoState& state, const char* path, bool makeBackup) {
 
 }  // namespace
 
-uint8_t MemoSaveFile(MemoState& state, std::string_view fileName, bool makeBackup) {
+uint8_t SaveDiskFile(std::string_view fileName, const uint8_t* bytes, uint16_t n, bool makeBackup) {
   char path[PathSize];
   if (!CopyName(fileName, path, sizeof path)) return SaveCreateError;
-  const uint8_t result = Save(state, path, makeBackup);
-  if (result == SaveOk) state.Modified = false;
-  if (result == SaveOk) MemoUndoSaved(state);
-  return result;
+  return Save(Text{bytes, n}, path, makeBackup);
 }
