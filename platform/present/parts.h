@@ -87,7 +87,7 @@ inline int FirstChange(const PresentState& st, const PresentFrame& f, int row) {
   return NextChange(want, have, 0, st.Cols);
 }
 
-// ---- Glyphs and pens, the tables made at set-up (present_map.cpp).
+// ---- Glyphs and pens, the tables made at set-up (present/map.cpp).
 
 // Whether the terminal shows colours.
 bool Colour(const PresentCaps& c);
@@ -99,7 +99,7 @@ uint32_t PenCode(Pen p);
 Pen PenOf(const PresentCaps& c, Attr a);
 Glyph GlyphOf(const PresentCaps& c, uint8_t b);
 
-// ---- Changes of pen (present_pen.cpp).
+// ---- Changes of pen (present/pen.cpp).
 
 // Sends what turns the pen in use into that of attribute a.
 void SetPen(PresentState& st, PresentOut& out, Attr a);
@@ -115,7 +115,7 @@ inline bool Erasable(const PresentState& st, Pen p) {
          (p.Flags & (PenReverse | PenUnderline)) == 0;
 }
 
-// ---- Cursor motion (present_motion.cpp).
+// ---- Cursor motion (present/motion.cpp).
 
 constexpr size_t MotionText = 64;
 struct Motion {
@@ -135,15 +135,15 @@ inline bool At(const PresentState& st, int row, int col) {
 
 // Brings the cursor to (row, col) keeping the pen and set in use: by a
 // motion, or by writing again the cells shown on its way where they need no
-// other pen or set and that is shorter (present_row.cpp).
+// other pen or set and that is shorter (present/row.cpp).
 void MoveTo(PresentState& st, PresentOut& out, int row, int col);
 
-// ---- The row diff (present_row.cpp).
+// ---- The row diff (present/row.cpp).
 
 // Writes the row's changes, the first of them at column from (cols: none).
 void PresentRow(PresentState& st, const PresentFrame& f, PresentOut& out, int row, int from);
 
-// ---- Scrolling (present_scroll.cpp).
+// ---- Scrolling (present/scroll.cpp).
 
 // Sets the scrolling region to rows top..bottom, 0-based, unless it is set.
 void SetRegion(PresentState& st, PresentOut& out, int top, int bottom);
@@ -179,7 +179,7 @@ void ShiftShown(PresentState& st, const PresentFrame& f, int top, int bottom, in
 bool RegionMustReset(const PresentCaps& c);
 void ResetRegionIfWrapping(PresentState& st, PresentOut& out);
 
-// ---- Moved rows (present_moves.cpp).
+// ---- Moved rows (present/moves.cpp).
 
 // Where rows the terminal shows come back in the frame at other rows, moves
 // them on the terminal when that costs fewer bytes than writing them.

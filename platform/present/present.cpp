@@ -2,10 +2,10 @@
 // terminfo strings. This file orders the work of one frame (the model's
 // scrolls, a clear of a screen whose contents are unknown, the rows, the
 // cursor) and keeps what the terminal shows from one frame to the next; the
-// parts live beside it: present_param.cpp (parametrised strings),
-// present_map.cpp (glyphs and pens), present_pen.cpp (changes of pen),
-// present_motion.cpp (cursor motion), present_row.cpp (the row diff),
-// present_scroll.cpp (scrolling) and present_moves.cpp (rows that moved).
+// parts live beside it: present/param.cpp (parametrised strings),
+// present/map.cpp (glyphs and pens), present/pen.cpp (changes of pen),
+// present/motion.cpp (cursor motion), present/row.cpp (the row diff),
+// present/scroll.cpp (scrolling) and present/moves.cpp (rows that moved).
 #include "platform/present/present.h"
 
 #include <cstring>

@@ -126,7 +126,7 @@ struct PresentState {
   Cell Shown[PresentMaxSide * PresentMaxSide];  // Cols per row
   bool RowStale[PresentMaxSide];                // what the row shows is unknown
   uint64_t RowHash[PresentMaxSide];             // of what the row shows, where
-  bool RowHashKnown[PresentMaxSide];            // known (present_moves.cpp)
+  bool RowHashKnown[PresentMaxSide];            // known (present/moves.cpp)
   bool PenKnown;
   Pen Current;
   uint32_t CurrentCode;  // the PenCodes entry of Current

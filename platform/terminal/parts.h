@@ -42,7 +42,7 @@ struct TerminalState {
   bool HaveSavedModes;
   char Restore[256];
   size_t RestoreLen;
-  // What turns the terminal's input modes (terminal_modes.cpp) on and off.
+  // What turns the terminal's input modes (terminal/modes.cpp) on and off.
   char ModesOn[32], ModesOff[32];
 };
 extern TerminalState Term;
@@ -72,7 +72,7 @@ void Invalidate();
 // Makes what a crash writes to the terminal of this many rows.
 void PrepareRestore(int rows);
 
-// ---- Input modes (terminal_modes.cpp).
+// ---- Input modes (terminal/modes.cpp).
 
 // Picks the modes asked of a terminal of type name, from its description
 // (loaded) and its family: bracketed paste and meta-sends-escape.
@@ -81,7 +81,7 @@ void ChooseInputModes(const char* name);
 // Sends what turns them on, or off; nothing after a hangup.
 void SendInputModes(bool on);
 
-// ---- Output (terminal_output.cpp).
+// ---- Output (terminal/output.cpp).
 
 void WriteAll(const char* s, size_t n);
 void Send(const char* s);  // nothing for nullptr
@@ -92,7 +92,7 @@ void DrainOut(PresentOut& out);
 // Shows the screen model, or the notice of a terminal too small for it.
 void Flush();
 
-// ---- Catching signals (terminal_signals.cpp).
+// ---- Catching signals (terminal/signals.cpp).
 
 // Makes the pipe the handlers wake the key wait by; false when it cannot.
 bool OpenWakePipe();
@@ -109,13 +109,13 @@ void DrainWakePipe();
 // Ends the process as the signal does by default, without a core file.
 [[noreturn]] void EndBySignal(int sig);
 
-// ---- Acting on signals (terminal_suspend.cpp).
+// ---- Acting on signals (terminal/suspend.cpp).
 
 // Acts on the signals that came since the last call: ending, stopping and
 // continuing, and following the terminal's size.
 void ServiceSignals();
 
-// ---- Keys (terminal_input.cpp).
+// ---- Keys (terminal/input.cpp).
 
 extern const KeyBackend TerminalKeys;
 

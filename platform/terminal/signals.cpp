@@ -1,6 +1,6 @@
 // Catching signals: which signals the terminal handles, and handlers that
 // only raise a flag and wake the key wait, which acts on them (see
-// terminal_suspend.cpp). Crash signals alone are handled on the spot.
+// terminal/suspend.cpp). Crash signals alone are handled on the spot.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <termios.h>

@@ -1,9 +1,9 @@
 // The real terminal, taken and given back: the checks before anything is
 // sent, raw modes, the capabilities for the present step, and what is left
 // on the terminal at a stop, at exit and after a crash. Its other parts:
-// terminal_output.cpp (flushing the model), terminal_signals.cpp (catching
-// signals), terminal_suspend.cpp (acting on them), terminal_input.cpp
-// (keys) and terminal_locale.cpp (the locale).
+// terminal/output.cpp (flushing the model), terminal/signals.cpp (catching
+// signals), terminal/suspend.cpp (acting on them), terminal/input.cpp
+// (keys) and terminal/locale.cpp (the locale).
 #include "platform/terminal/terminal.h"
 
 #include <fcntl.h>

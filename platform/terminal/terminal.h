@@ -12,7 +12,7 @@
 // screen model to the terminal. On failure prints one line naming the
 // problem on standard error and returns false without touching the screen.
 //
-// From then on the key wait acts on signals (terminal_signals.cpp lists
+// From then on the key wait acts on signals (terminal/signals.cpp lists
 // them). SIGHUP (or input that ends, or output nobody reads) and every other
 // terminating signal restore the terminal (after a hangup only its modes:
 // nothing more is written to it), run the terminate handler and end the
