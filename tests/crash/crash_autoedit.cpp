@@ -13,10 +13,10 @@
 #include <cstdlib>
 
 #include "autoedit/autoedit.h"
-#include "memo/fileio.h"
+#include "disk/fileio.h"
 #include "memo/state.h"
-#include "platform/keycodes.h"
-#include "platform/terminal.h"
+#include "platform/keyboard/keycodes.h"
+#include "platform/terminal/terminal.h"
 
 namespace {
 
