@@ -120,7 +120,8 @@ uint32_t TextLength(const uint8_t* buffer, uint32_t count) {
 bool FitText(uint8_t* buffer, uint32_t n, uint32_t count, uint32_t limit, bool& cut) {
   const LineFeeds lf = FindLineFeeds(buffer, n);
   if (lf.Count == 0 || lf.Paired) {
-    buffer[count] = EndOfText;
+    // Past the limit only a file's own 26 was read, and it ends the text.
+    if (count <= limit) buffer[count] = EndOfText;
     return true;
   }
   if (n + lf.Count > limit) {
@@ -142,19 +143,30 @@ uint8_t ReadWhole(int fd, uint8_t* buffer, uint16_t bufSize, int32_t& fileSize) 
   }
   fileSize = st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
   const int32_t limit = static_cast<int32_t>(bufSize) - 3;
-  bool cut = fileSize > limit;
-  if (cut && (!MemoLoadPartial || limit < 0)) {
+  if (limit < 0) {
     FileClose(fd);
     return LoadTooLarge;
   }
-  const int32_t count = cut ? limit : fileSize;
+  // A save writes the text and its 26, so a file fits when its first 26
+  // comes within one byte past the limit: that byte is read too.
+  const int32_t count = std::min(fileSize, limit + 1);
   const ssize_t got = count == 0 ? 0 : FileRead(fd, buffer, static_cast<size_t>(count));
   if (got != count) {
     FileClose(fd);
-    buffer[count] = EndOfText;
+    buffer[std::min(count, limit)] = EndOfText;
     return LoadReadError;
   }
-  const uint32_t bytes = static_cast<uint32_t>(count), n = TextLength(buffer, bytes);
+  uint32_t bytes = static_cast<uint32_t>(count), n = TextLength(buffer, bytes);
+  bool cut = false;
+  if (n > static_cast<uint32_t>(limit)) {  // no 26 among them: the file is too large
+    if (!MemoLoadPartial) {
+      FileClose(fd);
+      buffer[0] = EndOfText;
+      return LoadTooLarge;
+    }
+    cut = true;
+    bytes = n = static_cast<uint32_t>(limit);
+  }
   MemoFileOnDisk.TailHidden = n < bytes && static_cast<int32_t>(n) + 1 < fileSize;
   const bool fits = FitText(buffer, n, bytes, static_cast<uint32_t>(limit), cut);
   if (!FileClose(fd)) return CloseError;

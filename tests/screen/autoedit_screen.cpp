@@ -120,6 +120,36 @@ TEST(AutoEditScreen, LargestFileLoadsAndOneByteMoreEndsWithOne) {
   EXPECT_EQ(p.FileContent("Input.dat").size(), 65519u);
 }
 
+// The text filled to its last byte saves with its 26, and that file loads.
+TEST(AutoEditScreen, AFullTextSavedOpensAgain) {
+  std::string saved;
+  {
+    PtyProgram p(WithInput(TextOfSize(65517)));
+    ASSERT_TRUE(Ready(p)) << p.Text(1) << p.Stderr();
+    p.Keys("<C-PgDn>");
+    p.Send("x");
+    ASSERT_TRUE(p.WaitText(2, 43, "100")) << p.Text(2);
+    p.Keys("<F2>");
+    ASSERT_TRUE(p.WaitText(1, 1, "File saved - Hit any key"));
+    p.Send(" ");
+    p.Keys("<Esc>");
+    EXPECT_EQ(p.WaitExit(), 0);
+    saved = p.FileContent("Input.dat");
+  }
+  ASSERT_EQ(saved, TextOfSize(65517) + "x\x1A");
+  PtyProgram p(WithInput(saved));
+  ASSERT_TRUE(Ready(p)) << p.Text(12) << p.Stderr();
+  EXPECT_EQ(p.Text(3, 1, 3), "kkk");
+  EXPECT_EQ(p.Text(2, 43, 45), "100");
+  p.Keys("<C-PgDn>");
+  p.Send("y");  // full: refused with its message
+  ASSERT_TRUE(p.WaitText(1, 1, "Edit buffer is full")) << p.Text(1);
+  p.Send(" ");
+  p.Keys("<Esc>");
+  EXPECT_EQ(p.WaitExit(), 0);
+  EXPECT_EQ(p.FileContent("Input.dat"), saved);
+}
+
 TEST(AutoEditScreen, QuitQuestionIgnoresOtherKeysAndNResumes) {
   PtyProgram p(WithInput(ThreeLines));
   ASSERT_TRUE(Ready(p)) << p.Text(1) << p.Stderr();

@@ -122,7 +122,14 @@ TEST(PasteScreen, OverfillingKeepsWhatFitsWithOneMessageAndNoKeys) {
   EXPECT_EQ(p.Text(1, 1, 52), std::string(52, ' '));  // no second message, no question
   EXPECT_EQ(p.FileContent("Input.dat"), file);        // nothing saved
   SaveAndLeave(p);
-  EXPECT_EQ(p.FileContent("Input.dat"), file + "\r\n" + fits + "\x1A");
+  const std::string saved = p.FileContent("Input.dat");
+  EXPECT_EQ(saved, file + "\r\n" + fits + "\x1A");
+
+  PtyProgram again(ProgramOptions("autoedit", {{"Input.dat", saved}}));  // the full text opens
+  ASSERT_TRUE(WaitForLegend(again, 53, EditLegend)) << again.Text(12) << again.Stderr();
+  EXPECT_EQ(again.Text(3, 1, 3), "kkk");
+  again.Keys("<Esc>");
+  EXPECT_EQ(again.WaitExit(), 0);
 }
 
 TEST(PasteScreen, TheViewerTakesAPasteWithoutAChange) {
