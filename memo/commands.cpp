@@ -135,7 +135,7 @@ void WordRight(EditSession& e) {
   const int len = Len(e);
   int col = s.CurCol;
   if (col <= len) {
-    ++col;
+    // From a blank the next word starts after the blanks.
     while (col <= len && b[static_cast<uint8_t>(col)] != Blank) ++col;
     while (col <= len && b[static_cast<uint8_t>(col)] == Blank) ++col;
     s.CurCol = static_cast<uint8_t>(col > 255 ? 255 : col);  // a held line of 255
