@@ -320,9 +320,12 @@ void Reformat(EditSession& e) {
   CheckLineLimit(e);
 }
 
+// The whole text is one command: it waits for no key on its way.
 void ReformatText(EditSession& e) {
+  e.ErrorsHeld = true;
   ReformatAll(e);
   CheckLineLimit(e);
+  ReportHeldError(e);
 }
 
 void Help(EditSession& e) {

@@ -115,6 +115,7 @@ TEST(PasteScreen, OverfillingKeepsWhatFitsWithOneMessageAndNoKeys) {
   ASSERT_TRUE(p.WaitText(1, 1, Full)) << p.Text(1);
   ASSERT_TRUE(p.Settle());
   EXPECT_EQ(p.Text(25, 1, 49), fits + " ");
+  EXPECT_EQ(p.Text(2, 1, 45), " Line: 1560   Column: 49     Buffer Used %100");  // while it waits
   p.Send(" ");
   ASSERT_TRUE(p.WaitText(1, 1, std::string(52, ' ')));
   ASSERT_TRUE(p.WaitText(2, 1, " Line: 1560   Column: 49   ")) << p.Text(2);
