@@ -144,6 +144,7 @@ TEST(AutoEditScreen, AFullTextSavedOpensAgain) {
   p.Keys("<C-PgDn>");
   p.Send("y");  // full: refused with its message
   ASSERT_TRUE(p.WaitText(1, 1, "Edit buffer is full")) << p.Text(1);
+  ASSERT_TRUE(p.Settle());
   p.Send(" ");
   p.Keys("<Esc>");
   EXPECT_EQ(p.WaitExit(), 0);
@@ -162,6 +163,7 @@ TEST(AutoEditScreen, ReformatAllOfLongLinesSettlesWithOneMessage) {
   text += "end\x1A";
   PtyProgram p(WithInput(text));
   ASSERT_TRUE(p.WaitText(1, 1, Broken)) << p.Text(1) << p.Stderr();  // the start's, for line 1
+  ASSERT_TRUE(p.Settle());  // a key before the wait would be dropped as typed ahead
   p.Send(" ");
   ASSERT_TRUE(p.WaitText(1, 1, std::string(80, ' ')));
   p.Keys("<A-r>");
