@@ -16,6 +16,24 @@ Text Repeated(PresentState& st, const char* one, const ParamForm& many, int n, i
   return Text{one, Length(one)};
 }
 
+int64_t RowBytes(const PresentState& st, const Cell* want, const Cell* have) {
+  const int cols = st.Cols;
+  int tail = cols;
+  const Cell last = want[cols - 1];
+  if (last.Ch == ' ' && Erasable(st, st.Pens[last.Attrib])) {
+    tail = cols - 1;
+    while (tail > 0 && SameCell(want[tail - 1], last)) tail--;
+  }
+  int64_t bytes = 0;
+  for (int c = 0; c < tail; c++) {
+    if (have == nullptr || !SameCell(want[c], have[c])) bytes += st.Glyphs[want[c].Ch].Len;
+  }
+  if (tail < cols && (have == nullptr || NextChange(want, have, tail, cols) < cols)) {
+    bytes += static_cast<int64_t>(st.El.Len);
+  }
+  return bytes == 0 ? 0 : bytes + RowStartCost;
+}
+
 namespace {
 
 Text ScrollText(PresentState& st, int n, int& times) {
@@ -116,46 +134,68 @@ bool Scrollable(const PresentState& st, const ScrollEvent& e) {
   return c.Csr != nullptr || (top == 0 && bottom == st.Rows - 1);
 }
 
-bool ShowsRow(const PresentState& st, const PresentFrame& f, int row, int shownRow) {
-  return !st.RowStale[shownRow] &&
-         std::memcmp(f.Cells + row * st.Cols, st.Shown + shownRow * st.Cols,
-                     st.Cols * sizeof(Cell)) == 0;
+// What a row would show after the model's scrolls: shown row From, or
+// (From < 0) a blank brought in, of attribute Fill.
+struct Source {
+  int16_t From;
+  Attr Fill;
+};
+
+bool SameRow(const Cell* a, const Cell* b, int cols) {
+  return std::memcmp(a, b, static_cast<size_t>(cols) * sizeof(Cell)) == 0;
 }
 
-bool BlankRow(const PresentFrame& f, int row) {
-  const Cell* cells = f.Cells + row * f.Cols;
-  for (int c = 0; c < f.Cols; c++) {
-    if (cells[c].Ch != ' ' || cells[c].Attrib != cells[0].Attrib) return false;
-  }
-  return true;
-}
-
-// Whether the model's scrolls, made on the terminal, leave more of its rows
-// showing the frame than it shows now. Scrolls that cancel out (a row
-// opened at a window's bottom, then the window scrolled back) gain nothing
-// and are not sent: the rows that still differ go to the diff.
-bool ScrollsGain(const PresentState& st, const PresentFrame& f) {
-  int16_t from[PresentMaxSide];  // the shown row each row would hold; -1: a blank brought in
-  for (int r = 0; r < st.Rows; r++) from[r] = static_cast<int16_t>(r);
+// Whether the model's scrolls, made on the terminal, save more bytes than
+// they take. Scrolls that cancel out (a row opened at a window's bottom,
+// then the window scrolled back) save nothing, nor do those that bring in
+// rows which must all be written again; then the diff does it all.
+bool ScrollsGain(PresentState& st, const PresentFrame& f) {
+  const int cols = st.Cols;
+  Source from[PresentMaxSide];
+  for (int r = 0; r < st.Rows; r++) from[r] = Source{static_cast<int16_t>(r), 0};
+  int64_t cost = 0;
+  bool region = st.RegionKnown;
+  int top0 = st.RegionTop, bottom0 = st.RegionBottom;
   for (size_t i = 0; i < f.ScrollCount; i++) {
     const ScrollEvent& e = f.Scrolls[i];
     if (!Scrollable(st, e)) continue;
-    const int top = e.Top - 1, bottom = e.Bottom - 1, n = e.Rows;
+    const int top = e.Top - 1, bottom = e.Bottom - 1, n = e.Rows, shift = n > 0 ? n : -n;
+    const Attr fill = f.Cells[(n > 0 ? bottom - shift + 1 : top) * cols].Attrib;
+    const int64_t scroll = static_cast<int64_t>(ScrollBytes(st, n));
+    cost += RowStartCost + (scroll < 0 ? RowStartCost : scroll);
+    if (st.Caps.Csr != nullptr && !(region && top0 == top && bottom0 == bottom)) {
+      cost += static_cast<int64_t>(Param(st, st.Forms.Csr, top, bottom).Len);
+    }
+    region = true, top0 = top, bottom0 = bottom;
     if (n > 0) {
-      for (int r = top; r <= bottom; r++) from[r] = r + n <= bottom ? from[r + n] : -1;
+      for (int r = top; r <= bottom; r++)
+        from[r] = r + n <= bottom ? from[r + n] : Source{-1, fill};
     } else {
-      for (int r = bottom; r >= top; r--) from[r] = r + n >= top ? from[r + n] : -1;
+      for (int r = bottom; r >= top; r--) from[r] = r + n >= top ? from[r + n] : Source{-1, fill};
     }
   }
-  int gained = 0;
+  int64_t saved = 0;
   for (int r = 0; r < st.Rows; r++) {
-    if (from[r] == r) continue;
-    const bool after = from[r] < 0
-                           ? BlankRow(f, r) && Erasable(st, st.Pens[f.Cells[r * st.Cols].Attrib])
-                           : ShowsRow(st, f, r, from[r]);
-    gained += static_cast<int>(after) - static_cast<int>(ShowsRow(st, f, r, r));
+    if (from[r].From == r) continue;
+    const Cell* want = f.Cells + r * cols;
+    const Cell* have = st.RowStale[r] ? nullptr : st.Shown + r * cols;
+    const Cell* after = nullptr;
+    Cell blank[PresentMaxSide];
+    if (from[r].From >= 0) {
+      if (!st.RowStale[from[r].From]) after = st.Shown + from[r].From * cols;
+    } else if (Erasable(st, st.Pens[from[r].Fill])) {
+      for (int c = 0; c < cols; c++) blank[c] = Cell{' ', from[r].Fill};
+      after = blank;
+    }
+    // A row that comes into place saves at least its start and a cell.
+    if (after != nullptr && SameRow(want, after, cols)) {
+      if (have == nullptr || !SameRow(want, have, cols)) saved += RowStartCost + 1;
+      continue;
+    }
+    saved += (have == nullptr ? RowBytes(st, want, nullptr) : RowBytes(st, want, have)) -
+             RowBytes(st, want, after);
   }
-  return gained > 0;
+  return saved > cost;
 }
 
 }  // namespace

@@ -46,6 +46,17 @@ const char* CellDiffers(const VTermScreenCell& c, uint32_t ch, const Pen& p) {
   return nullptr;
 }
 
+// Whether the cell shown is the one wanted in every colour and flag, blank
+// or not: as the present step compares cells.
+bool SameInEverything(const VTermScreenCell& c, uint32_t ch, const Pen& p) {
+  const uint32_t shown = c.chars[0] == 0 ? ' ' : c.chars[0];
+  return shown == ch && SameColour(c.bg, p.Bg, false) && SameColour(c.fg, p.Fg, true) &&
+         (c.attrs.reverse != 0) == ((p.Flags & PenReverse) != 0) &&
+         (c.attrs.underline != 0) == ((p.Flags & PenUnderline) != 0) &&
+         (c.attrs.bold != 0) == ((p.Flags & PenBold) != 0) &&
+         (c.attrs.blink != 0) == ((p.Flags & PenBlink) != 0);
+}
+
 }  // namespace
 
 int MoveCount(const std::string& bytes) {
@@ -177,11 +188,15 @@ std::string EmulatedTerminal::Differs(const PresentState& st, const PresentFrame
   return text;
 }
 
-int EmulatedTerminal::RowsShowing(const PresentState& st, const PresentFrame& f) const {
+int EmulatedTerminal::CellsShowing(const PresentState& st, const PresentFrame& f) const {
   int n = 0;
   for (int r = 0; r < f.Rows; r++) {
-    int c = 0;
-    n += RowDiffers(st, f, r, c) == nullptr;
+    for (int c = 0; c < f.Cols; c++) {
+      const Cell want = f.Cells[r * f.Cols + c];
+      VTermScreenCell shown{};
+      vterm_screen_get_cell(Screen, VTermPos{r, c}, &shown);
+      n += SameInEverything(shown, Decode(st.Glyphs[want.Ch]), st.Pens[want.Attrib]);
+    }
   }
   return n;
 }
@@ -256,6 +271,6 @@ std::string PresentedModel::Differs() const {
   return Term.Differs(St, Frame());
 }
 
-int PresentedModel::RowsShowing() const {
-  return Term.RowsShowing(St, Frame());
+int PresentedModel::CellsShowing() const {
+  return Term.CellsShowing(St, Frame());
 }

@@ -42,8 +42,8 @@ struct EmulatedTerminal {
   // The last cell of a terminal that wraps at once is not looked at.
   std::string Differs(const PresentState& st, const PresentFrame& f) const;
 
-  // How many rows show the frame's, as Differs compares them.
-  int RowsShowing(const PresentState& st, const PresentFrame& f) const;
+  // How many cells show the frame's in every colour and flag, blanks too.
+  int CellsShowing(const PresentState& st, const PresentFrame& f) const;
 
   // Every cell's character and colours, to tell whether bytes changed any.
   std::string Contents(int rows, int cols) const;
@@ -82,5 +82,5 @@ struct PresentedModel {
 
   PresentFrame Frame() const;  // with the scrolls logged since the last present
   std::string Differs() const;
-  int RowsShowing() const;
+  int CellsShowing() const;
 };

@@ -2,7 +2,7 @@
 // bands of rows moved up and down as an editor redraws them, the screen's
 // own scrolls, rows copied and blanked, cells and colours changed, the
 // cursor anywhere. After every frame the terminal must show the model; the
-// rows it moves must bring rows into place, and a frame equal to the one
+// rows it moves must bring cells into place, and a frame equal to the one
 // before, whatever the model scrolled on the way, costs no byte.
 #include <gtest/gtest.h>
 
@@ -145,13 +145,13 @@ int RunFrames(const PresentCaps& caps, uint32_t seed) {
       m.CurCol = static_cast<uint8_t>(1 + r.Below(Cols));
     }
     const bool scrolled = !m.Scrolls.empty();
-    const int inPlace = m.RowsShowing();
+    const int inPlace = m.CellsShowing();
     const std::string contents = m.Term.Contents(Rows, Cols);
     const std::string bytes = m.Present();
     const size_t writes = FirstWrite(bytes);
     m.Term.Feed(bytes.substr(0, writes));
-    if (m.Term.Contents(Rows, Cols) != contents && m.RowsShowing() <= inPlace) {
-      ADD_FAILURE() << "seed " << seed << " frame " << frame << ": rows moved, none into place\n"
+    if (m.Term.Contents(Rows, Cols) != contents && m.CellsShowing() <= inPlace) {
+      ADD_FAILURE() << "seed " << seed << " frame " << frame << ": rows moved, no cell into place\n"
                     << bytes;
       return -1;
     }
