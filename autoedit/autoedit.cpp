@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 
+#include "autoedit/auto_lines.h"
 #include "memo/files.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -85,6 +86,7 @@ const ShellProfile AutoEditProfile{
     .QuitQuestion = "File modified. Quit anyway?",
     .Save = SaveText,
     .WritesRescue = true,
+    .CheckLines = CheckTextLines,
 };
 
 int RunAutoEdit() {

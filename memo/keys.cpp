@@ -135,7 +135,7 @@ constexpr const char* CmdNames[CmdMax + 1] = {
     "CmdSave",        "CmdSaveExit",   "CmdAbandon",      nullptr,           nullptr,
     nullptr,          nullptr,         nullptr,           nullptr,           "CmdShowHelp",
     "CmdFind",        "CmdFindNext",   nullptr,           nullptr,           nullptr,
-    nullptr,          nullptr,         nullptr,           nullptr,           nullptr,
+    "CmdGoToLine",    "CmdCheckLines", nullptr,           nullptr,           nullptr,
     "CmdUndo",        "CmdRedo",       "CmdPaste",
 };
 

@@ -47,6 +47,8 @@ enum Cmd : uint8_t {
   CmdShowHelp = 44,
   CmdFind = 45,
   CmdFindNext = 46,
+  CmdGoToLine = 50,    // go to line, bound by the programs
+  CmdCheckLines = 51,  // the Auto File's check of its lines, bound by autoedit
   CmdUndo = 55,
   CmdRedo = 56,
   CmdPaste = 57,  // a whole paste (KeyPaste), bound by the programs

@@ -71,7 +71,7 @@ void NoteEarlierRescue() {
       std::snprintf(newestName, sizeof newestName, "%s", name);
     }
   }
-  if (newestName[0] != '\0') AddStartNote(std::string("Earlier unsaved text is in ") + newestName);
+  if (newestName[0] != '\0') AddNote(std::string("Earlier unsaved text is in ") + newestName);
 }
 
 void RescueOnSignal(int sig) {
