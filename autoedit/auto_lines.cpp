@@ -5,10 +5,6 @@
 #include <iterator>
 #include <utility>
 
-#include "memo/goto.h"
-#include "shell/notes.h"
-#include "shell/shell.h"
-
 namespace {
 
 // One place of a simulation line. A rule the simulator adds is one row.
@@ -136,12 +132,4 @@ LineCheck CheckAutoLines(std::string_view text, int32_t line, int32_t col) {
   if (first.Fault) return first;
   if (last == 1) return {false, 0, 0, "Line 1 follows the Auto File format"};
   return {false, 0, 0, "All " + std::to_string(last) + " lines follow the Auto File format"};
-}
-
-void CheckTextLines() {
-  MemoState& s = Shell.Edit;
-  const std::string_view text(reinterpret_cast<const char*>(s.Buffer), s.EofPos - 1u);
-  const LineCheck check = CheckAutoLines(text, s.CurLine, s.CurCol);
-  if (check.Fault) MemoGoTo(s, check.Line, check.Col);
-  AddNote(check.Why, check.Fault);
 }

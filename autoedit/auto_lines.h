@@ -21,7 +21,3 @@ struct LineCheck {
 // fault anywhere: "All N lines follow the Auto File format", N the lines
 // up to the last simulation.
 LineCheck CheckAutoLines(std::string_view text, int32_t line, int32_t col);
-
-// Ctrl-Q Ctrl-N in autoedit: CheckAutoLines from the cursor; the cursor goes
-// to the fault, and the words stand on the message row until a key.
-void CheckTextLines();

@@ -1,4 +1,4 @@
-// The Auto File editor's profile, its help text and saving.
+// The Auto File editor's profile, its help text, saving and the check of its lines.
 #include "autoedit/autoedit.h"
 
 #include <iterator>
@@ -6,8 +6,10 @@
 
 #include "autoedit/auto_lines.h"
 #include "memo/files.h"
+#include "memo/goto.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "shell/notes.h"
 
 namespace {
 
@@ -65,6 +67,16 @@ bool SaveText() {
       ShowSaveError("Error closing " + name);
       return false;
   }
+}
+
+// Ctrl-Q Ctrl-N: the lines checked from the cursor; the cursor goes to the
+// fault, and the words stand on the message row until a key.
+void CheckTextLines() {
+  MemoState& s = Shell.Edit;
+  const std::string_view text(reinterpret_cast<const char*>(s.Buffer), s.EofPos - 1u);
+  const LineCheck check = CheckAutoLines(text, s.CurLine, s.CurCol);
+  if (check.Fault) MemoGoTo(s, check.Line, check.Col);
+  AddNote(check.Why, check.Fault);
 }
 
 }  // namespace

@@ -28,8 +28,7 @@ TEST_F(GoToTest, CursorAndWindowGoWhereTheLineAndColumnSay) {
       {"below 1: line 1", TenLines, 6, 0, 0, 1, 1, 1, 1, 0},
       {"a column past the line's end", TenLines, 1, 0, 1, 9, 1, 9, 1, 0},
       {"a column past the cursor's reach stops at 128", wide, 1, 0, 1, 500, 1, 128, 1, 48},
-      {"a column right of the window scrolls it just far enough", wide, 1, 0, 1, 95, 1, 95, 1,
-       15},
+      {"a column right of the window scrolls it just far enough", wide, 1, 0, 1, 95, 1, 95, 1, 15},
       {"a column left of the window scrolls it back", wide, 1, 40, 1, 3, 1, 3, 1, 2},
       {"a column below 1: column 1", wide, 1, 40, 1, -5, 1, 1, 1, 0},
   };

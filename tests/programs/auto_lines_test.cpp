@@ -1,16 +1,16 @@
 // The check of the Auto File's lines as a function of the text and the
 // cursor: each rule's fault and its words, the first fault of a line, blank
 // lines after the last simulation, and the round from the cursor.
+#include "autoedit/auto_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "autoedit/auto_lines.h"
-
 namespace {
 
 struct LineCase {
-  const char* Text;  // one line, or a few with CR LF between them
+  const char* Text;   // one line, or a few with CR LF between them
   int32_t Line, Col;  // the fault's place; 0 when the text follows the format
   const char* Why;
 };
@@ -38,7 +38,8 @@ const LineCase Lines[] = {
     {"T", 1, 2, "Line 1 names one card only"},
     {"T2", 1, 3, "Line 1 names no up-card"},
     {"T24", 1, 4, "Line 1 names no action"},
-    {"TZZ", 1, 2, "Line 1: the player's second card Z is not T or a digit"},  // the first fault only
+    {"TZZ", 1, 2,
+     "Line 1: the player's second card Z is not T or a digit"},  // the first fault only
 };
 
 TEST(AutoLines, EachRuleTellsItsFaultAtItsFirstCharacter) {
@@ -60,7 +61,8 @@ TEST(AutoLines, GoesOnFromTheCursorAndRoundFromTheTop) {
     int32_t Line, Col;  // the cursor
     int32_t FaultLine, FaultCol;
   } cases[] = {
-      {1, 1, 2, 3}, {2, 2, 2, 3}, {2, 3, 4, 1}, {3, 9, 4, 1}, {4, 1, 2, 3}, {5, 1, 2, 3}, {99, 1, 2, 3},
+      {1, 1, 2, 3}, {2, 2, 2, 3}, {2, 3, 4, 1},  {3, 9, 4, 1},
+      {4, 1, 2, 3}, {5, 1, 2, 3}, {99, 1, 2, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "cursor " << c.Line << ":" << c.Col);

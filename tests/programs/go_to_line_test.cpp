@@ -1,10 +1,11 @@
 // Go to line in both programs on the fake screen: what the answer may be,
 // the question on the message row, the move, an answer that is no line
 // number, and Esc.
+#include "shell/go_to_line.h"
+
 #include <string>
 
 #include "program_fixture.h"
-#include "shell/go_to_line.h"
 
 namespace {
 
