@@ -7,8 +7,8 @@
 #include "autoedit/auto_lines.h"
 #include "memo/files.h"
 #include "memo/goto.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/screen/screen.h"
 #include "shell/notes.h"
 
 namespace {

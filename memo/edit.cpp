@@ -6,8 +6,8 @@
 #include "memo/keys.h"
 #include "memo/textstore.h"
 #include "memo/undo.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/screen/screen.h"
 
 #ifdef MEMO_COMMAND_CHECK
 MemoCommandObserver MemoAfterCommand = nullptr;

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/keyboard.h"
-#include "platform/screen.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/screen/screen.h"
 
 constexpr uint8_t EndOfText = 26;
 constexpr uint8_t CR = 13, LF = 10, Blank = 32;

@@ -3,8 +3,8 @@
 #include "shell/entry.h"
 
 #include "memo/state.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/screen/screen.h"
 #include "shell/shell.h"
 
 namespace {

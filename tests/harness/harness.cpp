@@ -19,8 +19,8 @@
 #include <map>
 #include <sstream>
 
-#include "platform/cp437.h"
-#include "platform/terminfo.h"
+#include "platform/screen/cp437.h"
+#include "platform/terminal/terminfo.h"
 #include "support/key_script.h"
 
 namespace fs = std::filesystem;
