@@ -10,21 +10,10 @@ namespace {
 // Faults on line 2 (the up-card, column 3) and line 4 (a leading blank).
 constexpr std::string_view Faulty = "T24HS\r\n93ZHS\r\n846HS\r\n 846HS\x1A";
 
-class CheckLinesTest : public ProgramTest {
- protected:
-  void RunOn(const Program& program, std::string_view text,
-             std::initializer_list<std::string_view> keys) {
-    Restart();
-    WriteFile(program.File, std::string(text));
-    Type(keys);
-    EXPECT_EQ(program.Run(), 0);
-  }
-};
+using CheckLinesTest = ProgramRunTest;
 
 std::string MessageRow(std::string_view text) {
-  const Program& p = Programs[0];
-  return std::string(text) + std::string(p.LegendCol - 1 - text.size(), ' ') +
-         std::string(p.Legend);
+  return MessageRowOf(Programs[0], text);
 }
 
 TEST_F(CheckLinesTest, GoesToEachFaultAndSaysWhyUntilAKey) {

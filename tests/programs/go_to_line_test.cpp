@@ -11,11 +11,6 @@ namespace {
 
 constexpr std::string_view Text = "one\r\ntwo\r\nthree\r\nfour\r\nfive\x1A";
 
-std::string MessageRow(const Program& p, std::string_view text) {
-  return std::string(text) + std::string(p.LegendCol - 1 - text.size(), ' ') +
-         std::string(p.Legend);
-}
-
 TEST(ReadLinePlace, NumbersWithAnOptionalColumn) {
   const struct {
     const char* Entry;
@@ -51,28 +46,20 @@ TEST(ReadLinePlace, NumbersWithAnOptionalColumn) {
   }
 }
 
-class GoToLineTest : public ProgramTest {
- protected:
-  void RunOn(const Program& program, std::initializer_list<std::string_view> keys) {
-    Restart();
-    WriteFile(program.File, std::string(Text));
-    Type(keys);
-    EXPECT_EQ(program.Run(), 0);
-  }
-};
+using GoToLineTest = ProgramRunTest;
 
 TEST_F(GoToLineTest, AsksThenGoesToTheLineAndColumn) {
   for (const Program& program : Programs) {
     SCOPED_TRACE(program.File);
     // Ctrl-Q and I in either form, Tab being Ctrl-I.
-    RunOn(program, {"^Q^I", "4", "<Enter>", "^Qi2:3<Enter>", "^Q<Tab>99<Enter>", "<Esc>"});
+    RunOn(program, Text, {"^Q^I", "4", "<Enter>", "^Qi2:3<Enter>", "^Q<Tab>99<Enter>", "<Esc>"});
     const Snapshot& asking = Before(1);
-    EXPECT_EQ(asking.Row(1), MessageRow(program, "Go to line: "));
+    EXPECT_EQ(asking.Row(1), MessageRowOf(program, "Go to line: "));
     EXPECT_EQ(CellsNotIn(asking, 1, 1, program.LegendCol - 1, 0x1F), "");
     EXPECT_EQ(CellsNotIn(asking, 1, program.LegendCol, 80, 0x1E), "");
     EXPECT_EQ(asking.CursorCol, 13);
     EXPECT_EQ(asking.CursorRow, 1);
-    EXPECT_EQ(Before(2).Row(1), MessageRow(program, "Go to line: 4"));
+    EXPECT_EQ(Before(2).Row(1), MessageRowOf(program, "Go to line: 4"));
 
     const struct {
       size_t Batch;
@@ -82,7 +69,7 @@ TEST_F(GoToLineTest, AsksThenGoesToTheLineAndColumn) {
     for (const auto& stop : stops) {
       SCOPED_TRACE(stop.Batch);
       const Snapshot& s = Before(stop.Batch);
-      EXPECT_EQ(s.Row(1), MessageRow(program, ""));
+      EXPECT_EQ(s.Row(1), MessageRowOf(program, ""));
       EXPECT_EQ(s.CursorRow, stop.Row);
       EXPECT_EQ(s.CursorCol, stop.Col);
       EXPECT_EQ(s.Row(2, 1, 9), stop.Status);
@@ -94,9 +81,9 @@ TEST_F(GoToLineTest, AsksThenGoesToTheLineAndColumn) {
 TEST_F(GoToLineTest, NoLineNumberIsSaidUntilAKeyAndEscCancels) {
   for (const Program& program : Programs) {
     SCOPED_TRACE(program.File);
-    RunOn(program, {"<Down>", "^Q^I3x<Enter>", "y", "^Q^I4", "<Esc>", "<Esc>"});
+    RunOn(program, Text, {"<Down>", "^Q^I3x<Enter>", "y", "^Q^I4", "<Esc>", "<Esc>"});
     const Snapshot& message = Before(2);
-    EXPECT_EQ(message.Row(1), MessageRow(program, "Not a line number"));
+    EXPECT_EQ(message.Row(1), MessageRowOf(program, "Not a line number"));
     EXPECT_EQ(CellsNotIn(message, 1, 1, program.LegendCol - 1, 0x1F), "");
     for (size_t batch : {3, 5}) {
       SCOPED_TRACE(batch);
