@@ -180,6 +180,7 @@ bool StartShell(const ShellProfile& profile) {
   ResetShell();
   Shell.Profile = &profile;
   SetMinimumScreen(LayoutCols, LayoutRows);
+  PrepareRescue();
   SetTerminateHandler(RescueOnSignal);
   SetResizeHandler(FollowScreenSize);
   DiscardTypeAhead();

@@ -32,12 +32,13 @@ void Delay(unsigned milliseconds);
 size_t ReadPaste(uint8_t* out, size_t max);
 
 // What the program does when the terminal goes away or is resized; the
-// real back end calls these from its key wait, never from a signal handler.
+// real back end calls these from its key wait, with one exception below.
 // Terminate gets the terminating signal (SIGHUP also for a terminal that
 // closed) after the terminal has been restored; when it returns, the process
-// ends by that signal. Resize runs after the screen model took the
-// terminal's new size.
-using TerminateHandler = void (*)(int sig);
+// ends by that signal. After a fault in the program itself (fault true) it
+// runs once, inside the signal handler, and may make async-signal-safe calls
+// only. Resize runs after the screen model took the terminal's new size.
+using TerminateHandler = void (*)(int sig, bool fault);
 using ResizeHandler = void (*)();
 void SetTerminateHandler(TerminateHandler handler);
 TerminateHandler GetTerminateHandler();

@@ -106,7 +106,9 @@ bool SignalPending();
 // Empties the wake pipe.
 void DrainWakePipe();
 
-// Ends the process as the signal does by default, without a core file.
+// Ends the process as the signal does by default.
+[[noreturn]] void ReRaise(int sig);
+// The same without a core file.
 [[noreturn]] void EndBySignal(int sig);
 
 // ---- Acting on signals (terminal/suspend.cpp).

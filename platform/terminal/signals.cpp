@@ -1,6 +1,7 @@
 // Catching signals: which signals the terminal handles, and handlers that
 // only raise a flag and wake the key wait, which acts on them (see
-// terminal/suspend.cpp). Crash signals alone are handled on the spot.
+// terminal/suspend.cpp). A real fault in the program alone is handled on the
+// spot.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <termios.h>
@@ -14,9 +15,10 @@ namespace TerminalParts {
 
 namespace {
 
-// A program error (abort and assert included): the terminal is restored in
-// the handler and nothing more is trusted; then the signal takes its course.
-constexpr int FatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSYS};
+// A program error (abort and assert included) when the program itself or
+// the processor raised it; sent by another process, it ends the program as
+// any terminating signal does.
+constexpr int FaultSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP};
 
 // Every other signal that ends a process by default (and the real-time
 // ones): acted on in the key wait, the text rescued first by the terminate
@@ -56,14 +58,49 @@ void OnResizeSignal(int) {
   WakeUp();
 }
 
-void OnFatalSignal(int sig) {
-  if (Term.Active && !Term.HungUp) {
-    ssize_t ignored = write(Term.OutFd, Term.Restore, Term.RestoreLen);
-    (void)ignored;
-    if (Term.HaveSavedModes) tcsetattr(STDIN_FILENO, TCSANOW, &Term.SavedModes);
+// kill and sigqueue say so in si_code; abort and assert raise the signal
+// from this process, which is a fault like any other.
+bool SentByAnother(const siginfo_t* info) {
+  return info != nullptr && info->si_code <= 0 && info->si_pid != getpid();
+}
+
+// Runs with every signal blocked. After a fault nothing is trusted but
+// async-signal-safe calls: the terminal and the rescue get one try each, and
+// a fault during that try ends the process at once by its own signal.
+void OnFaultSignal(int sig, siginfo_t* info, void*) {
+  if (SentByAnother(info)) {
+    OnTerminateSignal(sig);
+    return;
   }
-  signal(sig, SIG_DFL);
-  raise(sig);
+  static volatile sig_atomic_t faulted = 0;
+  if (faulted == 0) {
+    faulted = 1;
+    if (Term.Active) {
+      Term.Active = false;
+      if (!Term.HungUp) {
+        ssize_t ignored = write(Term.OutFd, Term.Restore, Term.RestoreLen);
+        (void)ignored;
+      }
+      if (Term.HaveSavedModes) tcsetattr(STDIN_FILENO, TCSANOW, &Term.SavedModes);
+    }
+    if (TerminateHandler handler = GetTerminateHandler()) handler(sig, true);
+  }
+  ReRaise(sig);
+}
+
+// A stack overflow leaves no stack for the handler but this one.
+alignas(16) char FaultStack[64 * 1024];
+
+void CatchFaults() {
+  stack_t stack = {};
+  stack.ss_sp = FaultStack;
+  stack.ss_size = sizeof FaultStack;
+  const bool haveStack = sigaltstack(&stack, nullptr) == 0;
+  struct sigaction sa = {};
+  sa.sa_sigaction = OnFaultSignal;
+  sigfillset(&sa.sa_mask);
+  sa.sa_flags = SA_SIGINFO | (haveStack ? SA_ONSTACK : 0);
+  for (int sig : FaultSignals) sigaction(sig, &sa, nullptr);
 }
 
 // Without SA_RESTART, so that a signal ends a blocking wait. A signal the
@@ -94,7 +131,7 @@ int WakeFd() {
 }
 
 void CatchSignals() {
-  for (int sig : FatalSignals) signal(sig, OnFatalSignal);
+  CatchFaults();
   for (int sig : TerminatingSignals) Catch(sig, OnTerminateSignal);
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Catch(sig, OnTerminateSignal);
   for (int sig : IgnoredSignals) signal(sig, SIG_IGN);
@@ -114,11 +151,9 @@ void DrainWakePipe() {
   }
 }
 
-// So that whoever waits for the process sees which signal it was. No core
-// file: it would hold the text.
-[[noreturn]] void EndBySignal(int sig) {
-  const struct rlimit none = {0, 0};
-  setrlimit(RLIMIT_CORE, &none);
+// The default action, unblocked: whoever waits for the process sees which
+// signal ended it.
+[[noreturn]] void ReRaise(int sig) {
   signal(sig, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);
@@ -126,6 +161,13 @@ void DrainWakePipe() {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(sig);
   _exit(128 + sig);
+}
+
+// No core file: it would hold the text, and there is no fault to look into.
+[[noreturn]] void EndBySignal(int sig) {
+  const struct rlimit none = {0, 0};
+  setrlimit(RLIMIT_CORE, &none);
+  ReRaise(sig);
 }
 
 }  // namespace TerminalParts

@@ -1,5 +1,7 @@
 // Acting on signals, in the key wait and never in a handler: ending the
 // program, stopping and continuing, and following the terminal's size.
+#include <poll.h>
+
 #include "platform/keyboard/keyboard.h"
 #include "platform/screen/screen.h"
 #include "platform/terminal/parts.h"
@@ -10,10 +12,17 @@ namespace TerminalParts {
 
 namespace {
 
+// A hangup poll reports once the terminal is gone; SIGHUP from kill
+// leaves a terminal someone still looks at, to be restored as for SIGTERM.
+bool TerminalGone() {
+  struct pollfd fd = {Term.OutFd, POLLOUT, 0};
+  return poll(&fd, 1, 0) < 0 || (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 [[noreturn]] void Terminate(int sig) {
-  if (sig == SIGHUP) Term.HungUp = true;
+  if (sig == SIGHUP && TerminalGone()) Term.HungUp = true;
   TerminalStop();
-  if (TerminateHandler handler = GetTerminateHandler()) handler(sig);
+  if (TerminateHandler handler = GetTerminateHandler()) handler(sig, false);
   EndBySignal(sig);
 }
 

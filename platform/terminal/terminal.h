@@ -14,15 +14,17 @@
 //
 // From then on the key wait acts on signals (terminal/signals.cpp lists
 // them). SIGHUP (or input that ends, or output nobody reads) and every other
-// terminating signal restore the terminal (after a hangup only its modes:
-// nothing more is written to it), run the terminate handler and end the
-// process by that signal; SIGPIPE and SIGXFSZ are ignored. SIGTSTP gives the
+// terminating signal, the crash signals sent by another process included,
+// restore the terminal (once it has hung up only its modes: nothing more is
+// written to it), run the terminate handler and end the process by that
+// signal; SIGPIPE and SIGXFSZ are ignored. SIGTSTP gives the
 // user's modes back and stops; SIGCONT repaints the whole screen. SIGWINCH
 // resizes the model to the terminal (up to 255 x 255) and runs the resize
 // handler; a terminal below the minimum screen shows a one-line notice
 // instead, drops the keys typed meanwhile and comes back when enlarged.
-// Crash signals (abort and assert included) restore the terminal before the
-// process dies. Whatever gives the terminal back turns the input modes off
+// A real fault in the program (abort and assert included) restores the
+// terminal and runs the terminate handler from the signal handler, once,
+// before the process dies by that signal. Whatever gives the terminal back turns the input modes off
 // again; resuming turns them on.
 bool TerminalStart();
 
