@@ -7,7 +7,7 @@
 
 #include "memo/find.h"
 #include "shell/entry.h"
-#include "shell/shell.h"
+#include "shell/session.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "memo/goto.h"
 #include "shell/entry.h"
-#include "shell/shell.h"
+#include "shell/session.h"
 
 namespace {
 
