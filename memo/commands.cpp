@@ -136,7 +136,7 @@ void WordRight(EditSession& e) {
   const int len = Len(e);
   int col = s.CurCol;
   if (col <= len) {
-    ++col;
+    // From a blank the next word starts after the blanks.
     while (col <= len && b[static_cast<uint8_t>(col)] != Blank) ++col;
     while (col <= len && b[static_cast<uint8_t>(col)] == Blank) ++col;
     s.CurCol = static_cast<uint8_t>(col > 255 ? 255 : col);  // a held line of 255
@@ -320,9 +320,12 @@ void Reformat(EditSession& e) {
   CheckLineLimit(e);
 }
 
+// The whole text is one command: it waits for no key on its way.
 void ReformatText(EditSession& e) {
+  e.ErrorsHeld = true;
   ReformatAll(e);
   CheckLineLimit(e);
+  ReportHeldError(e);
 }
 
 void Help(EditSession& e) {

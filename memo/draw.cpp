@@ -173,6 +173,15 @@ void RefreshView(EditSession& e) {
                static_cast<uint8_t>(st.WinTop + (st.CurLine - st.TopLine)));
 }
 
+void ReportHeldError(EditSession& e) {
+  const uint16_t error = e.HeldError;
+  e.ErrorsHeld = false;
+  e.HeldError = 0;
+  if (error == 0) return;
+  RefreshView(e);
+  ReportError(e, error);
+}
+
 void ToggleInsert(EditSession& e) {
   MemoState& st = *e.State;
   st.InsertMode = !st.InsertMode;

@@ -39,5 +39,8 @@ void CheckLineLimit(EditSession& e);
 // sideways just far enough to show it, the window or the current row drawn,
 // and the screen cursor put on the cursor's cell.
 void RefreshView(EditSession& e);
+// Ends a hold of errors: the window is brought up to date and what was held,
+// if anything, reported, so a whole-text command waits for one key at most.
+void ReportHeldError(EditSession& e);
 // Switches InsertMode; the cursor shape and the keyboard's insert flag follow.
 void ToggleInsert(EditSession& e);

@@ -81,14 +81,6 @@ Cmd FilterCommand(Loop& l, Cmd cmd) {
   return cmd;
 }
 
-// The hook sees the text as it will be with the current line stored.
-void ShowStatus(EditSession& e) {
-  if (!MemoStatusHook) return;
-  MemoState& s = *e.State;
-  const ScopedValue<uint16_t> eof(s.EofPos, static_cast<uint16_t>(PendingEofPos(e)));
-  MemoStatusHook(s);
-}
-
 // Test and fuzz builds check the state after every command; shipped builds
 // have neither the call nor the hook.
 void AfterCommand([[maybe_unused]] const EditSession& e, [[maybe_unused]] Cmd cmd) {

@@ -343,9 +343,34 @@ bool AtLineLimit(EditSession& e) {
   return true;
 }
 
+namespace {
+
+bool IsRefusal(uint16_t error) {
+  return error == ErrBufferFull || error == ErrLineLimitReached || error == ErrLineLimitExceeded;
+}
+
+}  // namespace
+
 void ReportError(EditSession& e, uint16_t error) {
   UnparkAll(e);
-  if (MemoErrorHook != nullptr) MemoErrorHook(*e.State, error);
+  if (e.ErrorsHeld) {
+    if (e.HeldError == 0 || (IsRefusal(error) && !IsRefusal(e.HeldError))) e.HeldError = error;
+    return;
+  }
+  if (MemoErrorHook == nullptr) return;
+  ShowStatus(e);
+  MemoErrorHook(*e.State, error);
+}
+
+bool HeldRefusal(const EditSession& e) {
+  return e.ErrorsHeld && IsRefusal(e.HeldError);
+}
+
+void ShowStatus(EditSession& e) {
+  if (!MemoStatusHook) return;
+  MemoState& s = *e.State;
+  const ScopedValue<uint16_t> eof(s.EofPos, static_cast<uint16_t>(PendingEofPos(e)));
+  MemoStatusHook(s);
 }
 
 //   before:  [text .. line | CR LF rest of text] 26 [free ...........]

@@ -35,6 +35,8 @@ struct EditSession {
   bool SeekAtCursor;     // stores and joins leave the lookup cache on the cursor's line
   uint16_t ParkedBytes;  // text after the visible end, kept at the buffer's top
   int16_t ParkedLines;   // the line ends among those bytes
+  bool ErrorsHeld;       // a whole-text command reports once, when it is done
+  uint16_t HeldError;    // what it will report; 0 for nothing
 };
 
 constexpr uint16_t ErrBufferFull = 1, ErrLineBroken = 2, ErrLineLimitReached = 3,
@@ -119,4 +121,14 @@ void ReplaceText(EditSession& e, uint16_t pos, uint16_t n, const uint8_t* bytes,
 void ParkLinesAfter(EditSession& e, int16_t line);  // nothing when some are parked
 void ReachLine(EditSession& e, int16_t line);       // brings back lines up to `line`
 void UnparkAll(EditSession& e);
+
+// Hands the error to the hook, with the status line first showing the text
+// as it stands, since the message waits for a key. While errors are held the
+// number is kept instead: the first refusal for room or lines, or else the
+// first error of any kind.
 void ReportError(EditSession& e, uint16_t error);
+// The held error is a refusal for room or lines.
+bool HeldRefusal(const EditSession& e);
+// Calls the status hook on the text as it will be with the current line
+// stored.
+void ShowStatus(EditSession& e);
