@@ -50,6 +50,10 @@ struct EditSession {
   uint16_t HeldError;    // what it will report; 0 for nothing
 };
 
+// What a line change serves: editing, or reformatting, which keeps trailing
+// blanks and lines as long as LineBuf holds.
+enum class While : uint8_t { Editing, Reformatting };
+
 // Hears of each change before the store makes it: the bytes from..to-1 of
 // the text about to be replaced (from == to for an insertion), and a line
 // fetched. The undo record installs itself here (UndoStartText).
@@ -122,8 +126,16 @@ bool LineHeldInPart(const EditSession& e);
 // only in part keeps them, as they are not trailing.
 uint8_t TrimmedLength(const EditSession& e);
 void TrimLine(EditSession& e);
-void StoreLine(EditSession& e, bool trim);
-void FetchLine(EditSession& e, int16_t line, bool limit);
+// What storing the current line does with its trailing blanks.
+enum class Blanks : uint8_t { Keep, Drop };
+// Puts a changed LineBuf in place of the current line in the buffer.
+void StoreLine(EditSession& e, Blanks blanks);
+// How long a fetched line may be before it is broken: MemoMaxLineLen while
+// editing, or as long as LineBuf holds.
+enum class LineLimit : uint8_t { Buffer, MaxLineLen };
+// Makes `line` current: CurLine, LineBuf and SavedLine hold it, RestoreCol
+// takes CurCol; a line over the limit is broken first (error 2).
+void FetchLine(EditSession& e, int16_t line, LineLimit limit);
 void SplitLine(EditSession& e, int16_t line, uint8_t column);
 void RemoveLine(EditSession& e, int16_t line);
 void JoinWithPrevious(EditSession& e, int16_t line);
