@@ -60,13 +60,13 @@ void MemoShowStatus(MemoState& state) {
 
 const char* MemoErrorText(uint16_t error) {
   switch (error) {
-    case 1:
+    case ErrBufferFull:
       return "Edit buffer is full";
-    case 2:
+    case ErrLineBroken:
       return "Line too long, carriage return inserted";
-    case 3:
+    case ErrLineLimitReached:
       return "Limit on number of lines has been reached";
-    case 4:
+    case ErrLineLimitExceeded:
       return "Limit on number of lines has been exceeded";
     default:
       return "Unknown error";
