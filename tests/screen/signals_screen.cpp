@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -289,6 +290,9 @@ TEST(SignalsScreen, ARescueTheDirectoryCannotTakeGoesHomeOrToTheTemporaryDirecto
   char made[] = "/tmp/rescue-places.XXXXXX";
   ASSERT_NE(mkdtemp(made), nullptr);
   const std::string tmp = made, missing = tmp + "/missing";
+  // Removed however the test ends.
+  const std::unique_ptr<const std::string, void (*)(const std::string*)> removeTmp(
+      &tmp, [](const std::string* dir) { std::filesystem::remove_all(*dir); });
   std::filesystem::path taken = tmp + "/" + Rescue;
   const struct {
     const char* Name;
@@ -330,7 +334,6 @@ TEST(SignalsScreen, ARescueTheDirectoryCannotTakeGoesHomeOrToTheTemporaryDirecto
   }
   std::ifstream kept(taken);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
-  std::filesystem::remove_all(tmp);
 }
 
 TEST(SignalsScreen, StopAndContinueGiveTheScreenBack) {
