@@ -228,7 +228,7 @@ void NoteEarlierRescue() {
       Consider(newest, name.S, static_cast<int>(n));
     }
   }
-  if (newest.Number >= 0) AddStartNote(std::string("Earlier unsaved text is in ") + newest.Name.S);
+  if (newest.Number >= 0) AddNote(std::string("Earlier unsaved text is in ") + newest.Name.S);
 }
 
 void RescueOnSignal(int, bool fault) {
