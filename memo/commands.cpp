@@ -2,6 +2,7 @@
 // number to its verb.
 #include "memo/commands.h"
 
+#include "memo/block.h"
 #include "memo/draw.h"
 #include "memo/keys.h"
 #include "memo/paste.h"
@@ -369,6 +370,15 @@ void RunCommand(EditSession& e, uint8_t cmd, KeyCode key) {
     case CmdPaste:        PasteText(e); break;
     case CmdUndo:         UndoChange(e); break;
     case CmdRedo:         RedoChange(e); break;
+    case CmdBlockBegin:   MarkBlockBegin(e); break;
+    case CmdBlockEnd:     MarkBlockEnd(e); break;
+    case CmdBlockLine:    MarkBlockLine(e); break;
+    case CmdBlockHide:    HideBlock(e); break;
+    case CmdBlockCopy:    CopyBlock(e); break;
+    case CmdBlockMove:    MoveBlock(e); break;
+    case CmdBlockDelete:  DeleteBlock(e); break;
+    case CmdToBlockBegin: ToBlockBegin(e); break;
+    case CmdToBlockEnd:   ToBlockEnd(e); break;
     default:              break;  // CmdNone, CmdMouse and the numbers without a meaning
   }
   // clang-format on

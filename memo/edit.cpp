@@ -1,9 +1,11 @@
 // The edit loop: one pass per command, from the script or the keyboard.
 #include "memo/edit.h"
 
+#include "memo/block.h"
 #include "memo/commands.h"
 #include "memo/draw.h"
 #include "memo/keys.h"
+#include "memo/marks.h"
 #include "memo/textstore.h"
 #include "memo/undo.h"
 #include "platform/keyboard.h"
@@ -42,7 +44,7 @@ uint8_t NextCommand(Loop& l) {
   const uint8_t b = l.Script[l.ScriptIndex];
   if (b == 0) {
     AwaitingCommand = true;
-    const uint8_t cmd = ReadCommand(MemoKeyTable, MemoReadKey, l.LastKey);
+    const uint8_t cmd = ReadCommandFrom(MemoKeyTable, MemoMoreKeys, MemoReadKey, l.LastKey);
     AwaitingCommand = false;
     return cmd;
   }
@@ -59,7 +61,8 @@ uint8_t NextCommand(Loop& l) {
 uint8_t FilterCommand(Loop& l, uint8_t cmd) {
   const MemoState& s = *l.E.State;
   // Undo and redo change the text too; the set itself keeps its fixed members.
-  if (s.ReadOnly && (MemoReadOnlyCommands.Has(cmd) || cmd == CmdUndo || cmd == CmdRedo)) {
+  if (s.ReadOnly && (MemoReadOnlyCommands.Has(cmd) || cmd == CmdUndo || cmd == CmdRedo ||
+                     ChangesBlockText(cmd))) {
     return CmdNone;
   }
   if (cmd == CmdChar) {
@@ -186,12 +189,14 @@ uint8_t MemoEdit(MemoState& state, bool readOnly, const uint8_t* script) {
         const UndoStep step(e, UndoKind::View);
         StoreLine(e, true);
       }
+      SettleMarks(e);
       AfterCommand(e, cmd);
       break;
     }
     {
       const UndoStep step(e, UndoKindOf(cmd, read == CmdChar));
       RunCommand(e, cmd, l.LastKey);
+      FollowLineEdits(e);
     }
     AfterCommand(e, cmd);
   }

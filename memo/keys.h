@@ -50,6 +50,19 @@ enum Cmd : uint8_t {
   CmdUndo = 55,
   CmdRedo = 56,
   CmdPaste = 57,  // a whole paste (KeyPaste), bound by the programs
+  // The block, bound by the programs.
+  CmdBlockBegin = 58,
+  CmdBlockEnd = 59,
+  CmdBlockLine = 60,
+  CmdBlockHide = 61,
+  CmdBlockCopy = 62,
+  CmdBlockMove = 63,
+  CmdBlockDelete = 64,
+  CmdToBlockBegin = 65,
+  CmdToBlockEnd = 66,
+  // Exit commands of the block and of replace, which the programs carry out.
+  CmdBlockToClipboard = 47,
+  CmdReplace = 48,
 };
 constexpr uint8_t CmdFirstExit = 35, CmdLastExit = 54;
 constexpr bool IsExitCommand(uint8_t c) {
@@ -75,3 +88,15 @@ uint8_t ReadCommand(const uint8_t* table, KeySourceFunc keySource, KeyCode& last
 bool AddBinding(uint8_t* table, uint16_t capacity, uint8_t command, uint8_t numKeys, KeyCode key1,
                 KeyCode key2);
 bool MemoBindKey(uint8_t command, uint8_t numKeys, KeyCode key1, KeyCode key2);
+
+// The memo key table's 250 bytes hold the programs' first bindings only; the
+// rest go to a second table of the same format, which the edit loop matches
+// where the first matches nothing. Empty after ResetMemoKeyTable.
+extern uint8_t MemoMoreKeys[MemoKeyTableSize];
+// Binds as MemoBindKey does; when the memo key table has no room, into
+// MemoMoreKeys, refusing a sequence that conflicts by prefix with either.
+bool MemoBindMoreKey(uint8_t command, uint8_t numKeys, KeyCode key1, KeyCode key2);
+// ReadCommand over a table and, where it matches nothing, a second one
+// (nullptr: none).
+uint8_t ReadCommandFrom(const uint8_t* table, const uint8_t* more, KeySourceFunc keySource,
+                        KeyCode& lastKey);

@@ -35,6 +35,10 @@ struct EditSession {
   bool SeekAtCursor;     // stores and joins leave the lookup cache on the cursor's line
   uint16_t ParkedBytes;  // text after the visible end, kept at the buffer's top
   int16_t ParkedLines;   // the line ends among those bytes
+  uint16_t MarkCol[2];   // a block mark on the current line: its column in
+                         // LineBuf, which it follows; 0: the mark is a position
+  LineString MarkLine;   // LineBuf as MarkCol last followed it
+  uint8_t MarkHint;      // the cursor's column then, where an edit since began
 };
 
 constexpr uint16_t ErrBufferFull = 1, ErrLineBroken = 2, ErrLineLimitReached = 3,
@@ -110,6 +114,14 @@ void JoinWithPrevious(EditSession& e, int16_t line);
 // back to line 1. Undo and redo change the text through this alone; every
 // other change here reports its bytes to the undo record first.
 void ReplaceText(EditSession& e, uint16_t pos, uint16_t n, const uint8_t* bytes, uint16_t m);
+
+// The block's edits, each reported to the undo record and followed by the
+// marks. EditText is ReplaceText so; InsertCopy puts a copy of the n bytes
+// at src (which do not hold pos inside them) at pos; RotateText swaps the
+// bytes from..mid-1 with those mid..to-1. Room is checked by the caller.
+void EditText(EditSession& e, uint16_t pos, uint16_t n, const uint8_t* bytes, uint16_t m);
+void InsertCopy(EditSession& e, uint16_t pos, uint16_t src, uint16_t n);
+void RotateText(EditSession& e, uint16_t from, uint16_t mid, uint16_t to);
 
 // Parking lets a run of edits near the end of the visible text move only the
 // bytes up to that end: the lines after `line` go to the top of the buffer,

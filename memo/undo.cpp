@@ -27,6 +27,7 @@
 
 #include "memo/draw.h"
 #include "memo/keys.h"
+#include "memo/marks.h"
 #include "memo/undo_ring.h"
 
 namespace {
@@ -70,8 +71,9 @@ bool Tracking(const EditSession& e) {
   return Log.Owner != nullptr && Log.Owner == e.State;
 }
 
-UndoCursor CursorOf(const MemoState& s) {
-  return {s.CurLine, s.TopLine, s.CurCol};
+UndoCursor CursorOf(const EditSession& e) {
+  const MemoState& s = *e.State;
+  return {s.CurLine, s.TopLine, s.CurCol, s.BlockHidden, MarkPos(e, MarkBegin), MarkPos(e, MarkEnd)};
 }
 
 // Position of the end-of-text byte of the whole text, parked lines included.
@@ -218,7 +220,7 @@ void FinishTyping(EditSession& e) {
     Run.Id = NewRecordId(r);
   }
   h.Id = Run.Id;
-  h.After = CursorOf(s);
+  h.After = CursorOf(e);
   Run.Open = Commit(s.CurPos, Run.Line.S + 1, Run.Line.Len(), e.LineBuf.S + 1, TrimmedLength(e), h);
 }
 
@@ -231,7 +233,7 @@ void Finish(EditSession& e) {
   const uint32_t afterLen = CopyTextNow(e);
   UndoRecordHead h{};
   h.Before = Step.Before;
-  h.After = CursorOf(*e.State);
+  h.After = CursorOf(e);
   h.Implicit = Step.Kind == UndoKind::View;
   h.Id = NewRecordId(Log.Ring);
   if (Commit(Step.Lo, Log.Pre, Step.PreLen, Log.Post, afterLen, h) || Step.Touched) {
@@ -244,7 +246,7 @@ void Begin(EditSession& e, UndoKind kind) {
     Step.Kind = kind;
     Step.Armed = false;
     Step.Touched = false;
-    Step.Before = CursorOf(*e.State);
+    Step.Before = CursorOf(e);
   }
   if (!Step.Armed && kind != UndoKind::View) Arm(e);
 }
@@ -268,6 +270,7 @@ void ShowChange(EditSession& e, const UndoCursor& c) {
   s.CurLine = line;
   s.CurCol = c.Col;
   e.RedrawAll = true;
+  SetMarks(e, c.BlockBegin, c.BlockEnd, c.BlockHidden);
   FetchLine(e, line, false);
 }
 

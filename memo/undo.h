@@ -10,7 +10,7 @@
 
 // Room a record takes in the ring besides the bytes before and after its
 // change.
-constexpr uint32_t MemoUndoRecordBytes = 32;
+constexpr uint32_t MemoUndoRecordBytes = 40;
 
 // The size of a block that undoes `wholeTexts` changes of the whole text of
 // a buffer of bufSize bytes: two working areas of bufSize bytes each, and a
