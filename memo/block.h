@@ -4,13 +4,7 @@
 
 #include <cstdint>
 
-#include "memo/keys.h"
 #include "memo/textstore.h"
-
-// The block commands that change the text, which a read-only call skips.
-constexpr bool ChangesBlockText(uint8_t cmd) {
-  return cmd == CmdBlockCopy || cmd == CmdBlockMove || cmd == CmdBlockDelete;
-}
 
 // Ctrl-K B and Ctrl-K K: the mark at the cursor, the block shown again.
 // Ctrl-K L: the cursor's line with its line end. Ctrl-K H: hidden or shown.
