@@ -194,9 +194,9 @@ void MoveBlock(EditSession& e) {
   const bool after = c < b.From;
   const Piece old = after ? Piece{StartOfLineAt(s, c), EndOfLineAt(s, b.To)}
                           : Piece{StartOfLineAt(s, b.From), EndOfLineAt(s, c)};
-  const Piece pieces[4] = {
-      after ? Piece{old.From, c} : Piece{old.From, b.From}, after ? b : Piece{b.To, c},
-      after ? Piece{c, b.From} : b, after ? Piece{b.To, old.To} : Piece{c, old.To}};
+  const Piece pieces[4] = {after ? Piece{old.From, c} : Piece{old.From, b.From},
+                           after ? b : Piece{b.To, c}, after ? Piece{c, b.From} : b,
+                           after ? Piece{b.To, old.To} : Piece{c, old.To}};
   int32_t breaks = 0;
   if (!Fits(e, old, pieces, 4, 0, breaks)) return;
   if (after) {

@@ -21,7 +21,7 @@ void WriteCtrlText(const LineString& s, uint8_t row, uint8_t col, Attr textAttr,
 // The cursor's row from LineBuf, shifted by ColOffset, padded or cut to the
 // window's width, the shown block in its look.
 void DrawCurrentLine(EditSession& e);
-void DrawWindow(EditSession& e);       // every row; clears RedrawAll
+void DrawWindow(EditSession& e);  // every row; clears RedrawAll
 // Moves TopLine by n (down the text when n > 0) with the platform's scroll
 // and draws only the rows that came into view, from the stored text.
 void ScrollBy(EditSession& e, int16_t n);

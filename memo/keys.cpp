@@ -210,7 +210,8 @@ Cmd ReadCommandFrom(const uint8_t* table, const uint8_t* more, KeySourceFunc key
     uint8_t command = CmdNone;
     uint16_t index = 0;
     BindOutcome outcome = MatchKeys(table, bytes, count, command, index);
-    if (outcome == NoMatch && more != nullptr) outcome = MatchKeys(more, bytes, count, command, index);
+    if (outcome == NoMatch && more != nullptr)
+      outcome = MatchKeys(more, bytes, count, command, index);
     switch (outcome) {
       case Exact:
         return static_cast<Cmd>(command);

@@ -83,7 +83,8 @@ void FollowLineEdits(EditSession& e) {
     const int a = was.Len(), b = now.Len();
     const int limit = std::min({std::min<int>(e.MarkHint, cursor) - 1, a, b});
     int head = 0, tail = 0;
-    while (head < limit && was[static_cast<uint8_t>(head + 1)] == now[static_cast<uint8_t>(head + 1)]) {
+    while (head < limit &&
+           was[static_cast<uint8_t>(head + 1)] == now[static_cast<uint8_t>(head + 1)]) {
       ++head;
     }
     while (tail < std::min(a, b) - head &&

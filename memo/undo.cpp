@@ -73,7 +73,8 @@ bool Tracking(const EditSession& e) {
 
 UndoCursor CursorOf(const EditSession& e) {
   const MemoState& s = *e.State;
-  return {s.CurLine, s.TopLine, s.CurCol, s.BlockHidden, MarkPos(e, MarkBegin), MarkPos(e, MarkEnd)};
+  return {s.CurLine,          s.TopLine, s.CurCol, s.BlockHidden, MarkPos(e, MarkBegin),
+          MarkPos(e, MarkEnd)};
 }
 
 // Position of the end-of-text byte of the whole text, parked lines included.

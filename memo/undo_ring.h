@@ -8,10 +8,10 @@
 constexpr uint32_t NoRecord = UINT32_MAX;
 
 struct UndoCursor {
-  int16_t Line;         // CurLine
-  int16_t Top;          // TopLine
-  uint8_t Col;          // CurCol
-  bool BlockHidden;     // and the block's marks, as positions
+  int16_t Line;      // CurLine
+  int16_t Top;       // TopLine
+  uint8_t Col;       // CurCol
+  bool BlockHidden;  // and the block's marks, as positions
   uint16_t BlockBegin;
   uint16_t BlockEnd;
 };

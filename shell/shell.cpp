@@ -108,6 +108,7 @@ void PrepareEditor() {
   MemoErrorHook = MemoShowError;
   AddExitBindings();
   if (!Shell.Profile->ReadOnly) AddUndoBindings();
+  AddBlockBindings(!Shell.Profile->ReadOnly);
 }
 
 // A text that can change gets the undo record.

@@ -12,6 +12,7 @@
 #include "memo/edit.h"
 #include "memo/find.h"
 #include "memo/keys.h"
+#include "memo/marks.h"
 #include "memo/state.h"
 #include "memo/status.h"
 #include "memo/textstore.h"
@@ -111,6 +112,9 @@ bool KeepsContent(uint8_t cmd) {
     case CmdDeleteLine:
     case CmdDeleteWord:
     case CmdPaste:
+    case CmdBlockCopy:
+    case CmdBlockMove:
+    case CmdBlockDelete:
     case CmdUndo:
     case CmdRedo:
       return false;
@@ -182,6 +186,21 @@ void CheckPaste(const MemoState& s, const uint8_t* content, uint32_t len) {
   }
 }
 
+// A block moved holds the same characters as before, in another order.
+void CheckBlockEdit(const uint8_t* content, uint32_t len, uint8_t cmd) {
+  const uint8_t* before = R.Content[R.ContentSide];
+  if (len == R.ContentLen && memcmp(content, before, len) == 0) return;
+  ++Counts.BlockEdits;
+  if (cmd != CmdBlockMove) return;
+  ++Counts.ContentChecks;
+  uint32_t count[256] = {};
+  for (uint32_t i = 0; i < len; ++i) ++count[content[i]];
+  for (uint32_t i = 0; i < R.ContentLen; ++i) --count[before[i]];
+  for (uint32_t c : count) {
+    if (c != 0) Fail("a block move changed the characters the text holds", cmd);
+  }
+}
+
 void AfterCommand(const MemoState& s, const EditSession& e, uint8_t cmd) {
   ++Counts.Commands;
   R.Session = &e;
@@ -193,6 +212,9 @@ void AfterCommand(const MemoState& s, const EditSession& e, uint8_t cmd) {
   const int side = 1 - R.ContentSide;
   const uint32_t len = TextContent(s, e, R.Content[side]);
   if (cmd == CmdPaste) CheckPaste(s, R.Content[side], len);
+  if (cmd == CmdBlockCopy || cmd == CmdBlockMove || cmd == CmdBlockDelete) {
+    CheckBlockEdit(R.Content[side], len, cmd);
+  }
   if (KeepsContent(cmd)) {
     ++Counts.ContentChecks;
     if (len != R.ContentLen || memcmp(R.Content[side], R.Content[R.ContentSide], len) != 0) {
@@ -205,11 +227,26 @@ void AfterCommand(const MemoState& s, const EditSession& e, uint8_t cmd) {
   R.Pasted.clear();
 }
 
-// Whether screen cell (row, col) shows byte b as the window draws it.
-bool ShowsByte(const MemoState& s, uint8_t row, uint8_t col, uint8_t b) {
+// Whether screen cell (row, col) shows byte b as the window draws it, in
+// the block's look when it is one of the block's characters.
+bool ShowsByte(const MemoState& s, uint8_t row, uint8_t col, uint8_t b, bool block) {
   const Cell c = ScreenCell(row, col);
-  if (s.CtrlAttr != s.TextAttr && b < 32) return c.Ch == b + 64 && c.Attrib == s.CtrlAttr;
-  return c.Ch == b && c.Attrib == s.TextAttr;
+  const auto look = [block](Attr a) { return block ? BlockAttr(a) : a; };
+  if (s.CtrlAttr != s.TextAttr && b < 32) return c.Ch == b + 64 && c.Attrib == look(s.CtrlAttr);
+  return c.Ch == b && c.Attrib == look(s.TextAttr);
+}
+
+// The block's positions in the text the user sees, begin..end-1; empty when
+// it is not shown.
+void ShownBlock(const MemoState& s, const EditSession* e, uint32_t& begin, uint32_t& end) {
+  begin = end = 0;
+  if (e != nullptr && BlockShown(*e)) {
+    begin = MarkPos(*e, MarkBegin);
+    end = MarkPos(*e, MarkEnd);
+  } else if (e == nullptr && !s.BlockHidden && s.BlockBegin != 0 && s.BlockBegin < s.BlockEnd) {
+    begin = s.BlockBegin;
+    end = s.BlockEnd;
+  }
 }
 
 // Runs after the view step of every pass: the window must show the text
@@ -238,12 +275,16 @@ void StatusHook(MemoState& s) {
   if (e != nullptr && s.EofPos != eof + e->LineBuf.Len() - e->SavedLine.Len()) {
     Fail("status hook sees EofPos without the current line's pending change");
   }
+  uint32_t blockBegin = 0, blockEnd = 0;
+  ShownBlock(s, e, blockBegin, blockEnd);
   uint32_t pos = s.TopPos;
   for (int r = 0; r < height; ++r) {
     const int n = s.TopLine + r;
     const uint8_t* text = nullptr;
-    uint32_t len = 0, end = eof;
+    uint32_t len = 0, end = eof, shownAt = pos;
     if (n <= s.LineCount) {
+      // Below the current line the text stands moved by its pending edit.
+      if (e != nullptr && n > s.CurLine) shownAt = pos + e->LineBuf.Len() - e->SavedLine.Len();
       for (uint32_t p = pos; p + 1 < eof; ++p) {
         if (s.Buffer[p - 1] == CR && s.Buffer[p] == LF) {
           end = p;
@@ -263,7 +304,9 @@ void StatusHook(MemoState& s) {
       const uint32_t from = s.ColOffset + static_cast<uint32_t>(c);
       const uint8_t b = from <= len ? text[from - 1] : Blank;
       const uint8_t col = static_cast<uint8_t>(s.WinLeft + c - 1);
-      if (!ShowsByte(s, row, col, b)) {
+      const uint32_t at = shownAt + from - 1;
+      const bool inBlock = from <= len && at >= blockBegin && at < blockEnd;
+      if (!ShowsByte(s, row, col, b, inBlock)) {
         static char why[96];
         const Cell got = ScreenCell(row, col);
         std::snprintf(why, sizeof why, "window cell (%u, %u) shows %u/%02X instead of byte %u", row,
@@ -455,6 +498,7 @@ void RunInput(const uint8_t* data, size_t size) {
   if (flags & 32) {
     AddExitBindings();
     AddUndoBindings();
+    AddBlockBindings(true);
   }
   if (flags & 64) MemoHelpHook = HelpHook;
 

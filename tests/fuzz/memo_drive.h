@@ -53,6 +53,7 @@ struct DriveCounts {
   uint64_t HelpCalls;      // calls of the help hook
   uint64_t Finds;          // searches between calls that found their text
   uint64_t Pastes;         // paste commands carried out
+  uint64_t BlockEdits;     // block copies, moves and deletions that changed the text
 };
 extern DriveCounts Counts;
 
