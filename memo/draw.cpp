@@ -84,6 +84,9 @@ void DrawCurrentLine(EditSession& e) {
   const MemoState& st = *e.State;
   int from = 0, to = 0;
   BlockColumns(e, st.CurLine, st.CurPos, from, to);
+  // Blanks at the line's end are dropped before the next command: they are
+  // never the block's.
+  to = std::min(to, TrimmedLength(e) + 1);
   DrawRowAt(e, e.LineBuf, st.WinTop + (st.CurLine - st.TopLine), from, to);
 }
 
