@@ -20,6 +20,7 @@ constexpr ProgramAbout About{
         "  arrows, PgUp, PgDn, Home, End, Ctrl-PgUp, Ctrl-PgDn   move\n"
         "  Ctrl-Q Ctrl-F   find a text; Ctrl-L finds it again\n"
         "  Ctrl-K B, Ctrl-K K   mark the block's start and end; Ctrl-K L the line\n"
+        "  Ctrl-K W    send the block to the terminal's clipboard\n"
         "  Ctrl-K C, Ctrl-K V, Ctrl-K Y   copy, move or delete the block here\n"
         "\n"
         "Exit status: 0 when the user left; 1 when Input.dat could not be loaded,\n"

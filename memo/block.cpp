@@ -101,9 +101,12 @@ void BreakLongLines(EditSession& e, uint16_t from, uint16_t to) {
   }
 }
 
-// The cursor to position p of the stored text.
+// The cursor to position p of the stored text, after an edit that may have
+// moved the lines above the window: its top line is found again first.
 void GoToPos(EditSession& e, uint16_t p) {
   MemoState& s = *e.State;
+  s.TopLine = std::min(s.TopLine, s.LineCount);
+  s.TopPos = LineStart(e, s.TopLine);
   GoToLine(e, static_cast<int16_t>(1 + CountLineEnds(s.Buffer, p - 1u)), true);
   s.CurCol = static_cast<uint8_t>(std::clamp(p - s.CurPos + 1, 1, 255));
   e.RestoreCol = s.CurCol;
@@ -215,4 +218,12 @@ void DeleteBlock(EditSession& e) {
   EditText(e, b.From, n, nullptr, 0);
   GoToPos(e, c <= b.From ? c : static_cast<uint16_t>(c < b.To ? b.From : c - n));
   e.RedrawAll = true;
+}
+
+std::string_view MemoBlockText(const MemoState& s) {
+  if (s.BlockHidden || s.BlockBegin == 0 || s.BlockBegin >= s.BlockEnd || s.BlockEnd > s.EofPos) {
+    return {};
+  }
+  return {reinterpret_cast<const char*>(&BufAt(s, s.BlockBegin)),
+          static_cast<size_t>(s.BlockEnd - s.BlockBegin)};
 }

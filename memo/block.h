@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "memo/textstore.h"
 
@@ -28,3 +29,7 @@ void ToBlockEnd(EditSession& e);
 void CopyBlock(EditSession& e);
 void MoveBlock(EditSession& e);
 void DeleteBlock(EditSession& e);
+
+// Between MemoEdit calls: the bytes of the shown block in the buffer, empty
+// when no block is shown.
+std::string_view MemoBlockText(const MemoState& state);

@@ -30,15 +30,17 @@ uint16_t FollowColumn(uint16_t col, int head, int removed, int inserted) {
 
 }  // namespace
 
+// The current line counts as it will be stored: without the blanks at its
+// end, which the loop drops before every command.
 uint16_t MarkPos(const EditSession& e, int mark) {
   const MemoState& s = *e.State;
-  if (e.MarkCol[mark] != 0) return static_cast<uint16_t>(s.CurPos + e.MarkCol[mark] - 1);
+  const int line = TrimmedLength(e);
+  if (e.MarkCol[mark] != 0)
+    return static_cast<uint16_t>(s.CurPos + std::min(e.MarkCol[mark] - 1, line));
   const uint16_t p = FieldOf(s, mark);
   // After the current line the text the user sees is longer or shorter by
   // the line's pending edit.
-  if (p > s.CurPos + e.SavedLine.Len()) {
-    return static_cast<uint16_t>(p + e.LineBuf.Len() - e.SavedLine.Len());
-  }
+  if (p > s.CurPos + e.SavedLine.Len()) return static_cast<uint16_t>(p + line - e.SavedLine.Len());
   return p;
 }
 
@@ -133,7 +135,7 @@ void BlockColumns(const EditSession& e, int16_t line, uint16_t pos, int& from, i
   const MemoState& s = *e.State;
   // Lines below the current one stand where the user sees them once its
   // pending edit is counted.
-  const int start = line > s.CurLine ? pos + e.LineBuf.Len() - e.SavedLine.Len() : pos;
+  const int start = line > s.CurLine ? pos + TrimmedLength(e) - e.SavedLine.Len() : pos;
   from = std::max(1, MarkPos(e, MarkBegin) - start + 1);
   to = MarkPos(e, MarkEnd) - start + 1;
 }

@@ -9,9 +9,10 @@ struct KeyboardState {
   bool KbdInsert;             // insert state of the keyboard flag byte
   TerminateHandler OnTerminate;
   ResizeHandler OnResize;
+  ClipboardSender Clipboard;  // nullptr: the terminal has none
 };
 
-KeyboardState K = {nullptr, true, false, nullptr, nullptr};
+KeyboardState K = {nullptr, true, false, nullptr, nullptr, nullptr};
 
 }  // namespace
 
@@ -40,6 +41,14 @@ void Delay(unsigned milliseconds) {
 size_t ReadPaste(uint8_t* out, size_t max) {
   return K.Backend != nullptr && K.Backend->ReadPaste != nullptr ? K.Backend->ReadPaste(out, max)
                                                                  : 0;
+}
+
+void SetClipboardSender(ClipboardSender sender) {
+  K.Clipboard = sender;
+}
+
+bool SendToClipboard(std::string_view text) {
+  return K.Clipboard != nullptr && K.Clipboard(text);
 }
 
 void SetTerminateHandler(TerminateHandler handler) {

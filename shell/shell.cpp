@@ -14,6 +14,7 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "shell/bindings.h"
+#include "shell/clipboard.h"
 #include "shell/find.h"
 #include "shell/help.h"
 #include "shell/notes.h"
@@ -298,6 +299,9 @@ int RunShell(const ShellProfile& profile) {
         break;
       case CmdFindNext:
         FindAgain();
+        break;
+      case CmdBlockToClipboard:
+        SendBlockToClipboard();
         break;
       default:
         break;

@@ -284,7 +284,7 @@ void StatusHook(MemoState& s) {
     uint32_t len = 0, end = eof, shownAt = pos;
     if (n <= s.LineCount) {
       // Below the current line the text stands moved by its pending edit.
-      if (e != nullptr && n > s.CurLine) shownAt = pos + e->LineBuf.Len() - e->SavedLine.Len();
+      if (e != nullptr && n > s.CurLine) shownAt = pos + TrimmedLength(*e) - e->SavedLine.Len();
       for (uint32_t p = pos; p + 1 < eof; ++p) {
         if (s.Buffer[p - 1] == CR && s.Buffer[p] == LF) {
           end = p;

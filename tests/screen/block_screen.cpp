@@ -84,4 +84,47 @@ TEST(BlockScreen, ResultViewMarksAndGoesToTheBlockButChangesNothing) {
   }
 }
 
+// Ctrl-K W: the block in the terminal's own clipboard string, base64 of its
+// UTF-8 text with line feeds; where the description has no such string, a
+// message says so. Each message stands until a key, which does nothing else.
+TEST(BlockScreen, CtrlKWSendsTheBlockToTheClipboard) {
+  const std::string input = "T24HS\r\n935H\x82\r\n846HS\x1A";  // \x82 is é
+  const struct {
+    const char* Program;
+    const char* File;
+    int LegendCol;
+    const char* Legend;
+  } programs[] = {{"autoedit", "Input.dat", 53, AutoLegend},
+                  {"resultview", "Results.sim", 63, ViewLegend}};
+  for (const auto& program : programs) {
+    for (const char* term : {"xterm-256color", "tmux-256color", "screen-256color"}) {
+      SCOPED_TRACE(std::string(program.Program) + " " + term);
+      const bool hasClipboard = std::string(term) != "screen-256color";
+      PtyProgram p(ProgramOptions(program.Program, {{program.File, input}}, term));
+      ASSERT_TRUE(p.Started() && WaitForLegend(p, program.LegendCol, program.Legend))
+          << p.Text(1) << p.Stderr();
+      p.Keys("^KW");  // no block yet: nothing happens
+      p.Keys("<Down>^KB<Down>^KK^K^W");
+      const char* message =
+          hasClipboard ? "Block sent to the clipboard" : "This terminal gives no clipboard";
+      ASSERT_TRUE(p.WaitText(1, 1, message)) << p.Text(1);
+      ASSERT_TRUE(p.Settle());
+      // base64 of "935H\xC3\xA9\n": the line, é in UTF-8, and its line end.
+      const std::string osc = "\x1b]52;c;OTM1SMOpCg==\x07";
+      EXPECT_EQ(p.Output().find(osc) != std::string::npos, hasClipboard)
+          << p.Output().substr(std::min(p.Output().size(), p.Output().find("\x1b]52")), 40);
+      EXPECT_EQ(p.Output().find("\x1b]52;"), p.Output().rfind("\x1b]52;"));
+      p.Keys("x");
+      ASSERT_TRUE(p.WaitFor([&] { return p.Text(1, 1, 20) == std::string(20, ' '); }));
+      ASSERT_TRUE(p.Settle());
+      EXPECT_EQ(p.Text(4, 1, 5), "935H\xC3\xA9");
+      EXPECT_EQ(p.Text(5, 1, 6), "846HS ");
+      p.Keys("<Esc>");
+      EXPECT_EQ(p.WaitExit(), 0);
+      EXPECT_EQ(p.FileContent(program.File), input);
+      EXPECT_EQ(p.Files(), std::vector<std::string>{program.File});
+    }
+  }
+}
+
 }  // namespace
