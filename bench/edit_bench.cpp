@@ -161,6 +161,34 @@ void PasteOf64K(benchmark::State& bs) {
 }
 BENCHMARK(PasteOf64K)->Unit(benchmark::kMillisecond);
 
+// A copy of the first 30,000 bytes of a 35,000-byte text (whole lines) at
+// its end, which leaves the buffer nearly full: one command.
+void CopyBlockOf30K(benchmark::State& bs) {
+  Editor ed;
+  const std::string& t = FullText();
+  const size_t keep = t.rfind("\r\n", 35000) + 2, block = t.rfind("\r\n", 30000) + 2;
+  const auto setUp = [&] {
+    ed.Reset();
+    ed.Buf[keep] = EndOfText;
+    MemoSetup(ed.State, 1, 3, 80, 25, 0x07, 0x70, true, true, true, 8, 0, 78, 0, BufSize,
+              ed.Buf.data());
+    ed.State.BlockBegin = 1;
+    ed.State.BlockEnd = static_cast<uint16_t>(block + 1);
+    ed.State.CurLine = ed.State.LineCount;
+    ed.State.CurPos = static_cast<uint16_t>(keep + 1);
+  };
+  for (auto _ : bs) {
+    bs.PauseTiming();
+    setUp();
+    bs.ResumeTiming();
+    ed.Run({CmdBlockCopy, 0});
+  }
+  if (ed.State.EofPos != keep + block + 1) bs.SkipWithError("the block was not copied");
+  bs.counters["block_bytes"] = static_cast<double>(block);
+  bs.counters["text_bytes_after"] = ed.State.EofPos - 1;
+}
+BENCHMARK(CopyBlockOf30K)->Unit(benchmark::kMicrosecond);
+
 // The reformat and its undo, which puts the whole text back.
 void ReformatAllOf64KAndUndo(benchmark::State& bs) {
   RunScript(bs, {CmdReformatAll, CmdUndo, 0}, 2);
