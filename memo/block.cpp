@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "memo/draw.h"
 #include "memo/marks.h"
+#include "memo/view.h"
 
 namespace {
 

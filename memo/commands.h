@@ -5,7 +5,7 @@
 
 #include "memo/command_table.h"
 #include "memo/textstore.h"
-#include "platform/keyboard.h"
+#include "platform/keyboard/keyboard.h"
 
 // Carries out one command that does not end the loop: its row's verb; key
 // is the keystroke read for it, whose low byte CmdChar types. Numbers

@@ -7,8 +7,9 @@
 #include "memo/marks.h"
 #include "memo/textstore.h"
 #include "memo/undo.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
+#include "memo/view.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/screen/screen.h"
 
 #ifdef MEMO_COMMAND_CHECK
 MemoCommandObserver MemoAfterCommand = nullptr;
@@ -80,14 +81,6 @@ Cmd FilterCommand(Loop& l, Cmd cmd) {
     return CmdChar;
   }
   return cmd;
-}
-
-// The hook sees the text as it will be with the current line stored.
-void ShowStatus(EditSession& e) {
-  if (!MemoStatusHook) return;
-  MemoState& s = *e.State;
-  const ScopedValue<uint16_t> eof(s.EofPos, static_cast<uint16_t>(PendingEofPos(e)));
-  MemoStatusHook(s);
 }
 
 // Test and fuzz builds check the state after every command; shipped builds

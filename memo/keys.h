@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "memo/command_table.h"
-#include "platform/keyboard.h"
+#include "platform/keyboard/keyboard.h"
 
 // "CmdQuit" for 4, "Cmd44"-style names for unnamed exit commands.
 const char* CmdName(uint8_t cmd);

@@ -3,8 +3,8 @@
 #include "shell/clipboard.h"
 
 #include "memo/block.h"
-#include "platform/cp437.h"
-#include "platform/keyboard.h"
+#include "platform/screen/cp437.h"
+#include "platform/keyboard/keyboard.h"
 #include "shell/shell.h"
 
 namespace {

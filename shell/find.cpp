@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "memo/find.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
-#include "shell/shell.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/screen/screen.h"
+#include "shell/session.h"
 
 namespace {
 

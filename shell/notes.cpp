@@ -5,9 +5,9 @@
 #include <string>
 
 #include "memo/state.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
-#include "shell/shell.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/screen/screen.h"
+#include "shell/session.h"
 
 namespace {
 
