@@ -21,7 +21,8 @@ uint16_t CursorPos(const MemoState& s) {
   return static_cast<uint16_t>(s.CurPos + std::min(s.CurCol - 1, len));
 }
 
-// Start of the line holding position p.
+}  // namespace
+
 uint16_t StartOfLineAt(const MemoState& s, uint16_t p) {
   while (p > 2 && !(BufAt(s, static_cast<uint16_t>(p - 2)) == CR &&
                     BufAt(s, static_cast<uint16_t>(p - 1)) == LF)) {
@@ -30,13 +31,15 @@ uint16_t StartOfLineAt(const MemoState& s, uint16_t p) {
   return p > 2 ? p : 1;
 }
 
+int BreaksFor(int len) {
+  return len > MemoMaxLineLen ? (len - 1) / MemoMaxLineLen : 0;
+}
+
+namespace {
+
 // End (the CR of its line end, or EofPos) of the line holding position p.
 uint16_t EndOfLineAt(const MemoState& s, uint16_t p) {
   return NextLineEnd(s, p);
-}
-
-int BreaksFor(int len) {
-  return len > MemoMaxLineLen ? (len - 1) / MemoMaxLineLen : 0;
 }
 
 // What the text from pieces laid end to end holds: its CR LF pairs, and
@@ -83,9 +86,9 @@ bool Fits(EditSession& e, Piece old, const Piece* pieces, int count, int32_t gro
   return RoomFor(e, grow + 2 * breaks);
 }
 
-// Breaks the lines of from..to-1 (whole lines) longer than MemoMaxLineLen
-// after every MemoMaxLineLen characters, the last line first so that the
-// positions before stay where they are.
+}  // namespace
+
+// The last line first, so that the positions before stay where they are.
 void BreakLongLines(EditSession& e, uint16_t from, uint16_t to) {
   static const uint8_t lineEnd[2] = {CR, LF};
   const MemoState& s = *e.State;
@@ -100,6 +103,8 @@ void BreakLongLines(EditSession& e, uint16_t from, uint16_t to) {
     end = static_cast<uint16_t>(start - 2);
   }
 }
+
+namespace {
 
 // The cursor to position p of the stored text, after an edit that may have
 // moved the lines above the window: its top line is found again first.
@@ -117,8 +122,7 @@ void GoToPos(EditSession& e, uint16_t p) {
 bool StoredBlock(EditSession& e, Piece& block) {
   if (!BlockShown(e)) return false;
   StoreLine(e, true);
-  SettleMarks(e);
-  block = {e.State->BlockBegin, e.State->BlockEnd};
+  block = {MarkPos(e, MarkBegin), MarkPos(e, MarkEnd)};
   return true;
 }
 

@@ -30,6 +30,14 @@ void CopyBlock(EditSession& e);
 void MoveBlock(EditSession& e);
 void DeleteBlock(EditSession& e);
 
+// Breaks the lines of from..to-1 (whole lines) longer than MemoMaxLineLen
+// after every MemoMaxLineLen characters; BreaksFor gives how many breaks a
+// line of len characters takes. Room and lines are judged by the caller.
+int BreaksFor(int len);
+void BreakLongLines(EditSession& e, uint16_t from, uint16_t to);
+// Start of the line holding position p.
+uint16_t StartOfLineAt(const MemoState& s, uint16_t p);
+
 // Between MemoEdit calls: the bytes of the shown block in the buffer, empty
 // when no block is shown.
 std::string_view MemoBlockText(const MemoState& state);

@@ -182,7 +182,6 @@ Cmd MemoEdit(MemoState& state, bool readOnly, const uint8_t* script) {
         const UndoStep step(e, UndoKind::View);
         StoreLine(e, true);
       }
-      SettleMarks(e);
       AfterCommand(e, cmd);
       break;
     }
@@ -194,6 +193,8 @@ Cmd MemoEdit(MemoState& state, bool readOnly, const uint8_t* script) {
     AfterCommand(e, cmd);
   }
 
+  // Between calls the marks are positions of the stored text.
+  SettleMarks(e);
   DrawWindow(e);
   Active = nullptr;
   SetCheckBreak(checkBreak);

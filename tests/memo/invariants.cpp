@@ -56,6 +56,10 @@ const char* CheckInvariants(const MemoState& s, const EditSession* e) {
     if (e->MarkCol[m] == 0 ? field > end : e->MarkCol[m] > e->LineBuf.Len() + 1) {
       return "a block mark past the text or its line";
     }
+    // A mark on the current line follows LineBuf's edits only as a column.
+    if (e->MarkCol[m] == 0 && field >= s.CurPos && field <= s.CurPos + len && len <= 255) {
+      return "a block mark on the current line is not a column";
+    }
   }
   return nullptr;
 }
