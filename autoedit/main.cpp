@@ -19,6 +19,8 @@ constexpr ProgramAbout About{
         "  Esc         leave; asks first when there are unsaved changes\n"
         "  arrows, PgUp, PgDn, Home, End, Ctrl-PgUp, Ctrl-PgDn   move\n"
         "  Ctrl-Q Ctrl-F   find a text; Ctrl-L finds it again\n"
+        "  Ctrl-Q Ctrl-I   go to a line (and column: 12:5)\n"
+        "  Ctrl-Q Ctrl-N   go to the next line that breaks the Auto File's format\n"
         "  Ctrl-K B, Ctrl-K K   mark the block's start and end; Ctrl-K L the line\n"
         "  Ctrl-K W    send the block to the terminal's clipboard\n"
         "  Ctrl-K C, Ctrl-K V, Ctrl-K Y   copy, move or delete the block here\n"

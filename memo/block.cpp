@@ -112,7 +112,7 @@ void GoToPos(EditSession& e, uint16_t p) {
   MemoState& s = *e.State;
   s.TopLine = std::min(s.TopLine, s.LineCount);
   s.TopPos = LineStart(e, s.TopLine);
-  GoToLine(e, static_cast<int16_t>(1 + CountLineEnds(s.Buffer, p - 1u)), true);
+  GoToLine(e, static_cast<int16_t>(1 + CountLineEnds(s.Buffer, p - 1u)), While::Editing);
   s.CurCol = static_cast<uint8_t>(std::clamp(p - s.CurPos + 1, 1, 255));
   e.RestoreCol = s.CurCol;
 }
@@ -121,7 +121,7 @@ void GoToPos(EditSession& e, uint16_t p) {
 // false when it is not shown.
 bool StoredBlock(EditSession& e, Piece& block) {
   if (!BlockShown(e)) return false;
-  StoreLine(e, true);
+  StoreLine(e, Blanks::Drop);
   block = {MarkPos(e, MarkBegin), MarkPos(e, MarkEnd)};
   return true;
 }
@@ -151,7 +151,7 @@ void MarkBlockEnd(EditSession& e) {
 
 void MarkBlockLine(EditSession& e) {
   MemoState& s = *e.State;
-  StoreLine(e, true);
+  StoreLine(e, Blanks::Drop);
   const uint16_t end = NextLineEnd(s, s.CurPos);
   SetMarks(e, s.CurPos, end == s.EofPos ? end : static_cast<uint16_t>(end + 2), false);
   TakeLineMarks(e);
@@ -165,13 +165,13 @@ void HideBlock(EditSession& e) {
 
 void ToBlockBegin(EditSession& e) {
   if (MarkPos(e, MarkBegin) == 0) return;
-  StoreLine(e, true);
+  StoreLine(e, Blanks::Drop);
   GoToPos(e, MarkPos(e, MarkBegin));
 }
 
 void ToBlockEnd(EditSession& e) {
   if (MarkPos(e, MarkEnd) == 0) return;
-  StoreLine(e, true);
+  StoreLine(e, Blanks::Drop);
   GoToPos(e, MarkPos(e, MarkEnd));
 }
 

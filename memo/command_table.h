@@ -71,6 +71,8 @@ enum class UndoKind : uint8_t {
   X(46, FindNext,       EndsLoop,         Runs,       View)   \
   X(47, BlockToClipboard, EndsLoop,       Runs,       View)   \
   X(48, Replace,        EndsLoop,         Runs,       View)   \
+  X(50, GoToLine,       EndsLoop,         Runs,       View)   /* bound by the programs */ \
+  X(51, CheckLines,     EndsLoop,         Runs,       View)   /* bound by autoedit */ \
   X(55, Undo,           UndoChange,       Refused,    Replay) \
   X(56, Redo,           RedoChange,       Refused,    Replay) \
   X(57, Paste,          PasteText,        Runs,       Change) /* a whole paste (KeyPaste), bound by the programs */ \

@@ -231,9 +231,9 @@ void TrimLine(EditSession& e) {
   e.LineBuf.SetLen(TrimmedLength(e));
 }
 
-void StoreLine(EditSession& e, bool trim) {
+void StoreLine(EditSession& e, Blanks blanks) {
   MemoState& s = *e.State;
-  if (trim) TrimLine(e);
+  if (blanks == Blanks::Drop) TrimLine(e);
   FollowLineEdits(e);
   if (e.LineBuf == e.SavedLine) return;
   // Only the bytes SavedLine was taken from are replaced: the whole line
@@ -262,13 +262,13 @@ void StoreLine(EditSession& e, bool trim) {
   MarkChanged(e);
 }
 
-void FetchLine(EditSession& e, int16_t line, bool limit) {
+void FetchLine(EditSession& e, int16_t line, LineLimit limit) {
   MemoState& s = *e.State;
   SettleMarks(e);
   s.CurPos = LineStart(e, line);
   s.CurLine = s.SeekLine;
   uint16_t len = LineLength(e, s.CurLine);
-  const uint8_t max = limit ? MemoMaxLineLen : 255;
+  const uint8_t max = limit == LineLimit::MaxLineLen ? MemoMaxLineLen : 255;
   if (len > max) {
     uint8_t w = max;
     for (uint8_t c = max; c >= 2; --c) {

@@ -18,6 +18,7 @@ constexpr ProgramAbout About{
         "  Esc         leave\n"
         "  arrows, PgUp, PgDn, Ctrl-PgUp, Ctrl-PgDn   move\n"
         "  Ctrl-Q Ctrl-F   find a text; Ctrl-L finds it again\n"
+        "  Ctrl-Q Ctrl-I   go to a line (and column: 12:5)\n"
         "  Ctrl-K B, Ctrl-K K   mark the block's start and end; Ctrl-K L the line\n"
         "  Ctrl-K W    send the block to the terminal's clipboard\n"
         "\n"

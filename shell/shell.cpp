@@ -16,6 +16,7 @@
 #include "shell/bindings.h"
 #include "shell/clipboard.h"
 #include "shell/find.h"
+#include "shell/go_to_line.h"
 #include "shell/help.h"
 #include "shell/notes.h"
 #include "shell/rescue.h"
@@ -104,6 +105,8 @@ void PrepareEditor() {
   MemoErrorHook = MemoShowError;
   AddExitBindings();
   if (!Shell.Profile->ReadOnly) AddUndoBindings();
+  if (Shell.Profile->CheckLines != nullptr) AddLineCheckBinding();
+  // Last: what no longer fits in the memo key table goes to its second table.
   AddBlockBindings(!Shell.Profile->ReadOnly);
 }
 
@@ -198,7 +201,7 @@ bool StartShell(const ShellProfile& profile) {
   PrepareEditor();
   NoteEarlierRescue();
   if (MemoFileOnDisk.TailHidden) {
-    AddStartNote(std::string(profile.DataFileName) + ": text after the end mark is not shown");
+    AddNote(std::string(profile.DataFileName) + ": text after the end mark is not shown");
   }
   Shell.EditorReady = true;
   return true;
@@ -254,7 +257,7 @@ void EndShell() {
 
 void ResetShell() {
   Shell = ShellState{};
-  ClearStartNotes();
+  ClearNotes();
 }
 
 int RunShell(const ShellProfile& profile) {
@@ -284,6 +287,12 @@ int RunShell(const ShellProfile& profile) {
         break;
       case CmdBlockToClipboard:
         SendBlockToClipboard();
+        break;
+      case CmdGoToLine:
+        GoToLineAsking();
+        break;
+      case CmdCheckLines:
+        if (profile.CheckLines != nullptr) profile.CheckLines();
         break;
       default:
         break;
