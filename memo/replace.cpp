@@ -50,15 +50,20 @@ uint32_t FindNext(MemoState& s, Pass& p, std::string_view find) {
   return MemoFindBetween(s, find, p.Next, p.Start);
 }
 
-// The window drawn over the match, in the block's look, with the cursor on it.
+// The window drawn, with the screen's cursor on the text's.
+void ShowText(MemoState& s) {
+  MemoWindowChanged(s);
+  SetCursorPos(static_cast<uint8_t>(s.WinLeft + (s.CurCol - 1) - s.ColOffset),
+               static_cast<uint8_t>(s.WinTop + (s.CurLine - s.TopLine)));
+}
+
+// The window over the match, in the block's look, with the cursor on it.
 void ShowAsked(MemoState& s, uint32_t q, size_t n) {
   MemoShowMatch(s, q, n);
   s.BlockBegin = static_cast<uint16_t>(q + 1);
   s.BlockEnd = static_cast<uint16_t>(q + 1 + n);
   s.BlockHidden = false;
-  MemoWindowChanged(s);
-  SetCursorPos(static_cast<uint8_t>(s.WinLeft + (s.CurCol - 1) - s.ColOffset),
-               static_cast<uint8_t>(s.WinTop + (s.CurLine - s.TopLine)));
+  ShowText(s);
 }
 
 // Replaces the match at index q, n bytes, as part of the open undo step;
@@ -89,7 +94,8 @@ bool ReplaceAt(EditSession& e, Pass& p, uint32_t q, size_t n, std::string_view w
   return true;
 }
 
-// The cursor on index q, the window over it; the undo record's cursor.
+// The cursor on index q, the window over it: where the undo record puts
+// the cursor back to, and where the replace leaves it.
 void PutCursor(MemoState& s, uint32_t q) {
   MemoShowMatch(s, std::min(q, s.EofPos - 1u), 0);
 }
@@ -105,6 +111,7 @@ ReplaceResult MemoReplace(MemoState& s, std::string_view find, std::string_view 
   KeptBlock kept{s.BlockBegin, s.BlockEnd, s.BlockHidden};
   bool all = false;
   for (uint32_t q; p.Result.Error == 0 && (q = FindNext(s, p, find)) != MemoNoMatch;) {
+    ++p.Result.Found;
     if (!all) {
       ShowAsked(s, q, find.size());
       const ReplaceAnswer a = ask(s);
@@ -121,15 +128,20 @@ ReplaceResult MemoReplace(MemoState& s, std::string_view find, std::string_view 
     EditSession e = SessionOn(s);
     const UndoStep step(e);
     PutCursor(s, q);
-    do {
+    uint32_t last = q;
+    for (;;) {
       if (!ReplaceAt(e, p, q, find.size(), with)) break;
-      PutCursor(s, p.Next);
-    } while (all && (q = FindNext(s, p, find)) != MemoNoMatch);
+      last = q;
+      if (!all || (q = FindNext(s, p, find)) == MemoNoMatch) break;
+      ++p.Result.Found;
+    }
+    PutCursor(s, last);
     kept = {s.BlockBegin, s.BlockEnd, s.BlockHidden};
     if (all) break;
   }
   s.BlockBegin = kept.Begin;
   s.BlockEnd = kept.End;
   s.BlockHidden = kept.Hidden;
+  if (p.Result.Found != 0) ShowText(s);
   return p.Result;
 }

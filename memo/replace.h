@@ -13,6 +13,7 @@ enum class ReplaceAnswer : uint8_t { Yes, No, All, Stop };
 using MemoReplaceAsk = ReplaceAnswer (*)(MemoState& state);
 
 struct ReplaceResult {
+  uint16_t Found;  // matches shown or replaced
   uint16_t Count;  // matches replaced
   uint16_t Error;  // the refusal (1 or 3) that stopped it, reported through the hook; 0: none
 };

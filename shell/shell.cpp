@@ -15,6 +15,7 @@
 #include "platform/screen/screen.h"
 #include "shell/bindings.h"
 #include "shell/clipboard.h"
+#include "shell/replace.h"
 #include "shell/find.h"
 #include "shell/go_to_line.h"
 #include "shell/help.h"
@@ -287,6 +288,9 @@ int RunShell(const ShellProfile& profile) {
         break;
       case CmdBlockToClipboard:
         SendBlockToClipboard();
+        break;
+      case CmdReplace:
+        if (!profile.ReadOnly) ReplaceAsking();
         break;
       case CmdGoToLine:
         GoToLineAsking();
