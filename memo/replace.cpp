@@ -105,7 +105,10 @@ void PutCursor(MemoState& s, uint32_t q) {
 ReplaceResult MemoReplace(MemoState& s, std::string_view find, std::string_view with,
                           MemoReplaceAsk ask) {
   Pass p{};
-  if (find.empty() || find.find_first_of("\r\n") != find.npos) return p.Result;
+  if (find.empty() || find.find_first_of("\r\n") != find.npos ||
+      with.find_first_of("\r\n\x1A") != with.npos) {
+    return p.Result;
+  }
   const uint32_t lineEnd = NextLineEnd(s, s.CurPos) - 1u;
   p.Start = p.Next = std::min<uint32_t>(s.CurPos - 1u + s.CurCol - 1u, lineEnd);
   KeptBlock kept{s.BlockBegin, s.BlockEnd, s.BlockHidden};

@@ -27,7 +27,7 @@ struct ReplaceResult {
 // with the error reported, what was replaced before kept; a line it makes
 // longer than MemoMaxLineLen is broken after every MemoMaxLineLen
 // characters. The block's marks follow the text; the cursor ends on the last
-// match shown or replaced. A find text that is empty or holds a CR or LF
-// replaces nothing.
+// match shown or replaced. A find text that is empty or holds a CR or LF,
+// or a replacement holding a CR, an LF or a 26, replaces nothing.
 ReplaceResult MemoReplace(MemoState& state, std::string_view find, std::string_view with,
                           MemoReplaceAsk ask);

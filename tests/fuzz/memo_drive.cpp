@@ -15,6 +15,7 @@
 #include "memo/goto.h"
 #include "memo/keys.h"
 #include "memo/marks.h"
+#include "memo/replace.h"
 #include "memo/state.h"
 #include "memo/status.h"
 #include "memo/textstore.h"
@@ -438,6 +439,43 @@ void CheckCallEnd(uint8_t cmd) {
   if (changed && !s.Modified) Fail("text differs from the loaded one but Modified is false", cmd);
 }
 
+// An answer at each match from the keys: y, n, a, or anything else for Esc.
+ReplaceAnswer AnswerFromKeys(MemoState& s) {
+  if (const char* why = CheckInvariants(s, nullptr)) Fail(why, CmdReplace);
+  switch (PcUpCase(KeyChar(ReadInputKey()))) {
+    case 'Y':
+      return ReplaceAnswer::Yes;
+    case 'N':
+      return ReplaceAnswer::No;
+    case 'A':
+      return ReplaceAnswer::All;
+    default:
+      return ReplaceAnswer::Stop;
+  }
+}
+
+// A replace between calls, as autoedit makes one after its keys, of up to
+// two bytes from the start of the line after the cursor's by the next two
+// of the text or by nothing. The text keeps its invariants at every
+// question and after.
+void ReplaceBetweenCalls(uint8_t cmd) {
+  MemoState& s = R.St;
+  EditSession e{};
+  e.State = &s;
+  const uint16_t from = LineStart(e, static_cast<int16_t>(s.CurLine % s.LineCount + 1));
+  char find[2], with[2];
+  size_t n = 0, m = 0;
+  for (; n < sizeof find && from + n < s.EofPos; ++n)
+    find[n] = static_cast<char>(BufAt(s, static_cast<uint16_t>(from + n)));
+  for (; m < sizeof with && from + n + m < s.EofPos && (from & 1) != 0; ++m) {
+    with[m] = static_cast<char>(BufAt(s, static_cast<uint16_t>(from + n + m)));
+  }
+  const ReplaceResult r = MemoReplace(s, {find, n}, {with, m}, AnswerFromKeys);
+  if (const char* why = CheckInvariants(s, nullptr)) Fail(why, cmd);
+  if (r.Count > r.Found) Fail("more replaced than found", cmd);
+  Counts.Replaced += r.Count;
+}
+
 // A search between calls, as the programs make one after the find keys, for
 // up to three bytes from the start of the line after the cursor's, in
 // capitals. Found, the cursor stands on them in the window; not found,
@@ -614,6 +652,7 @@ void RunInput(const uint8_t* data, size_t size) {
     const uint8_t cmd = MemoEdit(s, (calls >> (2 + call) & 1) != 0, script);
     CheckCallEnd(cmd);
     if (cmd == CmdFind || cmd == CmdFindNext) FindBetweenCalls(cmd);
+    if (cmd == CmdReplace) ReplaceBetweenCalls(cmd);
     if (cmd == CmdGoToLine) GoToBetweenCalls(cmd);
     if (cmd == CmdCheckLines) CheckLinesBetweenCalls(cmd);
   }

@@ -161,7 +161,7 @@ void PutKey() {
                                       0x4F, 0x50, 0x51, 0x52, 0x53, 0x73, 0x74, 0x75,
                                       0x76, 0x77, 0x84, 0x5F, 0x69, 0x3D};
   // The block's keys: Ctrl-K or Ctrl-Q and a letter, as the bindings take them.
-  static constexpr char blockKeys[] = "BKLHCVYbkcv";
+  static constexpr char blockKeys[] = "BKLHCVYbkcvAa";
   const uint32_t r = Below(1000);
   if (r < 420) {
     Put(static_cast<uint8_t>(OneIn(5) ? ' ' : 'a' + Below(26)));
@@ -263,9 +263,10 @@ int main(int argc, char** argv) {
               ", content compared %" PRIu64 "\n",
               Counts.FullBuffer, Counts.AtLineLimit, Counts.ContentChecks);
   std::printf("awkward texts %" PRIu64 " (lines over 255: %" PRIu64 "), help calls %" PRIu64
-              ", searches found %" PRIu64 ", pastes %" PRIu64 ", block edits %" PRIu64 "\n",
+              ", searches found %" PRIu64 ", pastes %" PRIu64 ", block edits %" PRIu64
+              ", matches replaced %" PRIu64 "\n",
               Counts.BadTexts, Counts.LongLines, Counts.HelpCalls, Counts.Finds, Counts.Pastes,
-              Counts.BlockEdits);
+              Counts.BlockEdits, Counts.Replaced);
   std::printf("moves to a line %" PRIu64 ", line checks %" PRIu64 " (at a fault: %" PRIu64 ")\n",
               Counts.GoTos, Counts.LineChecks, Counts.Faults);
   std::puts("all checks held");
