@@ -8,6 +8,7 @@
 
 #include "memo/edit.h"
 #include "memo/keys.h"
+#include "memo/replace.h"
 #include "memo/state.h"
 #include "memo/status.h"
 #include "memo/undo.h"
@@ -188,6 +189,40 @@ void CopyBlockOf30K(benchmark::State& bs) {
   bs.counters["text_bytes_after"] = ed.State.EofPos - 1;
 }
 BENCHMARK(CopyBlockOf30K)->Unit(benchmark::kMicrosecond);
+
+// Replace All of 1,000 matches in a text of 64,500 bytes, each one byte
+// longer, which leaves the buffer full: the whole pass, one undo step.
+ReplaceAnswer AnswerAll(MemoState&) {
+  return ReplaceAnswer::All;
+}
+
+void ReplaceAllOf1000(benchmark::State& bs) {
+  Editor ed;
+  std::string t;
+  for (int i = 0; t.size() < 64500; ++i) {
+    t += i < 1000 ? "T24HS against a dealer's four and hit\r\n"
+                  : "T24HS against a dealer's four, stand\r\n";
+  }
+  t.resize(64500);
+  const auto setUp = [&] {
+    std::memcpy(ed.Buf.data(), t.data(), t.size());
+    ed.Buf[t.size()] = EndOfText;
+    MemoGiveUndoBlock(ed.UndoBlock.data(), static_cast<uint32_t>(ed.UndoBlock.size()));
+    MemoSetup(ed.State, 1, 3, 80, 25, 0x07, 0x70, true, true, true, 8, 0, 78, 0, BufSize,
+              ed.Buf.data());
+  };
+  ReplaceResult r{};
+  for (auto _ : bs) {
+    bs.PauseTiming();
+    setUp();
+    bs.ResumeTiming();
+    r = MemoReplace(ed.State, " hit", " hits", AnswerAll);
+  }
+  if (r.Count != 1000) bs.SkipWithError("not 1,000 replaced");
+  bs.counters["replaced"] = r.Count;
+  bs.counters["text_bytes_after"] = ed.State.EofPos - 1;
+}
+BENCHMARK(ReplaceAllOf1000)->Unit(benchmark::kMicrosecond);
 
 // The reformat and its undo, which puts the whole text back.
 void ReformatAllOf64KAndUndo(benchmark::State& bs) {

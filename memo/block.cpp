@@ -4,6 +4,7 @@
 #include "memo/block.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "memo/marks.h"
 #include "memo/view.h"
@@ -51,20 +52,28 @@ struct Measure {
 
 Measure MeasurePieces(const MemoState& s, const Piece* pieces, int count) {
   Measure m{};
-  int len = 0;
-  uint8_t prev = 0;
+  int len = 0;       // characters of the line so far, a CR that may end it included
+  uint8_t prev = 0;  // the byte before, which may be the CR of a pair
   for (int i = 0; i < count; ++i) {
-    for (uint16_t p = pieces[i].From; p < pieces[i].To; ++p) {
-      const uint8_t b = BufAt(s, p);
-      if (prev == CR && b == LF) {
+    for (uint16_t p = pieces[i].From; p < pieces[i].To;) {
+      const uint8_t* at = &BufAt(s, p);
+      const auto* lf = static_cast<const uint8_t*>(memchr(at, LF, pieces[i].To - p));
+      if (lf == nullptr) {
+        len += pieces[i].To - p;
+        prev = BufAt(s, static_cast<uint16_t>(pieces[i].To - 1));
+        break;
+      }
+      const int k = static_cast<int>(lf - at);
+      if ((k > 0 ? at[k - 1] : prev) == CR) {
         ++m.Pairs;
-        m.Breaks += BreaksFor(len - 1);
+        m.Breaks += BreaksFor(len + k - 1);
         len = 0;
         prev = 0;
-        continue;
+      } else {
+        len += k + 1;
+        prev = LF;
       }
-      ++len;
-      prev = b;
+      p = static_cast<uint16_t>(p + k + 1);
     }
   }
   m.Breaks += BreaksFor(len);
@@ -128,9 +137,9 @@ bool StoredBlock(EditSession& e, Piece& block) {
 
 // Ends a copy or a move that put the block at begin: its long lines broken,
 // the cursor on its start.
-void Placed(EditSession& e, uint16_t begin, uint16_t n, Piece region) {
+void Placed(EditSession& e, uint16_t begin, uint16_t n, Piece region, int32_t breaks) {
   SetMarks(e, begin, static_cast<uint16_t>(begin + n), false);
-  BreakLongLines(e, region.From, region.To);
+  if (breaks > 0) BreakLongLines(e, region.From, region.To);
   GoToPos(e, e.State->BlockBegin);
   e.RedrawAll = true;
 }
@@ -187,7 +196,7 @@ void CopyBlock(EditSession& e) {
   int32_t breaks = 0;
   if (!Fits(e, old, pieces, 3, n, breaks)) return;
   InsertCopy(e, c, b.From, n);
-  Placed(e, c, n, {old.From, static_cast<uint16_t>(old.To + n)});
+  Placed(e, c, n, {old.From, static_cast<uint16_t>(old.To + n)}, breaks);
 }
 
 //   block after the cursor:   [.. c) [c .. B) [block) [K ..]  ->  [.. c) [block) [c .. B) [K ..]
@@ -211,7 +220,7 @@ void MoveBlock(EditSession& e) {
   } else {
     RotateText(e, b.From, b.To, c);
   }
-  Placed(e, after ? c : static_cast<uint16_t>(c - n), n, old);
+  Placed(e, after ? c : static_cast<uint16_t>(c - n), n, old, breaks);
 }
 
 void DeleteBlock(EditSession& e) {

@@ -357,6 +357,18 @@ void JoinWithPrevious(EditSession& e, int16_t line) {
   MarkChanged(e);
 }
 
+namespace {
+
+// The lookup cache after a change at pos: a line that starts at or before
+// pos keeps its start and its number, as every byte before pos does.
+void KeepSeekBefore(MemoState& s, uint16_t pos) {
+  if (s.SeekPos <= pos) return;
+  s.SeekLine = 1;
+  s.SeekPos = 1;
+}
+
+}  // namespace
+
 void ReplaceText(EditSession& e, uint16_t pos, uint16_t n, const uint8_t* bytes, uint16_t m) {
   MemoState& s = *e.State;
   // A pair may join a replaced byte to the byte before or the one after.
@@ -368,8 +380,7 @@ void ReplaceText(EditSession& e, uint16_t pos, uint16_t n, const uint8_t* bytes,
   const uint32_t pairsAfter = CountLineEnds(At(s, from), pos + m + 1u - from);
   s.LineCount = static_cast<int16_t>(s.LineCount + static_cast<int32_t>(pairsAfter) -
                                      static_cast<int32_t>(pairsBefore));
-  s.SeekLine = 1;
-  s.SeekPos = 1;
+  KeepSeekBefore(s, pos);
   MarkChanged(e);
 }
 
@@ -404,8 +415,7 @@ void InsertCopy(EditSession& e, uint16_t pos, uint16_t src, uint16_t n) {
   s.EofPos = static_cast<uint16_t>(s.EofPos + n);
   const int32_t after = PairsIn(s, from, pos + n + 1u);
   s.LineCount = static_cast<int16_t>(s.LineCount + after - before);
-  s.SeekLine = 1;
-  s.SeekPos = 1;
+  KeepSeekBefore(s, pos);
   MarkChanged(e);
 }
 
@@ -419,8 +429,7 @@ void RotateText(EditSession& e, uint16_t from, uint16_t mid, uint16_t to) {
   const int32_t before = PairsIn(s, lo, to + 1u);
   std::rotate(At(s, from), At(s, mid), At(s, to));
   s.LineCount = static_cast<int16_t>(s.LineCount + PairsIn(s, lo, to + 1u) - before);
-  s.SeekLine = 1;
-  s.SeekPos = 1;
+  KeepSeekBefore(s, from);
   MarkChanged(e);
 }
 

@@ -152,9 +152,9 @@ void RemoveLine(EditSession& e, int16_t line);
 // Removes the line break in front of stored line `line`.
 void JoinWithPrevious(EditSession& e, int16_t line);
 // Puts the m bytes at bytes in place of the n bytes at pos, with room for
-// them checked by the caller; LineCount follows and the lookup cache goes
-// back to line 1. Undo and redo change the text through this alone; every
-// other change here reports its bytes to TextStoreWatch first.
+// them checked by the caller; LineCount follows and the lookup cache stays
+// on a line that starts at or before pos, else goes back to line 1. Undo and redo change the text
+// through this alone; every other change here reports its bytes to TextStoreWatch first.
 void ReplaceText(EditSession& e, uint16_t pos, uint16_t n, const uint8_t* bytes, uint16_t m);
 
 // The block's edits, each reported to the undo record and followed by the
