@@ -24,6 +24,7 @@ constexpr ProgramAbout About{
         "  Ctrl-K B, Ctrl-K K   mark the block's start and end; Ctrl-K L the line\n"
         "  Ctrl-K W    send the block to the terminal's clipboard\n"
         "  Ctrl-K C, Ctrl-K V, Ctrl-K Y   copy, move or delete the block here\n"
+        "  Ctrl-Q Ctrl-A   find and replace, asking at each match\n"
         "\n"
         "Exit status: 0 when the user left; 1 when Input.dat could not be loaded,\n"
         "after leaving with a failed save not made good, without memory for the\n"

@@ -651,6 +651,7 @@ void RunInput(const uint8_t* data, size_t size) {
     ++Counts.Calls;
     const uint8_t cmd = MemoEdit(s, (calls >> (2 + call) & 1) != 0, script);
     CheckCallEnd(cmd);
+    R.Session = nullptr;  // the call's session has ended with it
     if (cmd == CmdFind || cmd == CmdFindNext) FindBetweenCalls(cmd);
     if (cmd == CmdReplace) ReplaceBetweenCalls(cmd);
     if (cmd == CmdGoToLine) GoToBetweenCalls(cmd);
