@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -194,6 +195,21 @@ TEST(SignalsScreen, AHangupFromKillRestoresTheCursorInEveryState) {
   }
 }
 
+// A signal the program was started with ignored (nohup, trap '') stays
+// ignored; the others still end it with the rescue.
+TEST(SignalsScreen, ASignalIgnoredAtStartStaysIgnored) {
+  PtyProgram p(UnprivilegedOptions("autoedit", {{"Input.dat", ThreeLines}}, "trap '' HUP USR1"));
+  ASSERT_TRUE(Ready(p)) << p.Stderr();
+  ASSERT_TRUE(MakeBothEdits(p));
+  ASSERT_TRUE(p.Signal(SIGHUP));
+  ASSERT_TRUE(p.Signal(SIGUSR1));
+  p.Keys("<Down>");
+  ASSERT_TRUE(p.WaitFor([&] { return p.Text(2).find("Line: 3") != std::string::npos; }));
+  ASSERT_TRUE(p.Signal(SIGTERM));
+  EXPECT_EQ(p.WaitExit(), 128 + SIGTERM);
+  EXPECT_EQ(p.FileContent(Rescue), BothEdits);
+}
+
 TEST(SignalsScreen, ATerminalThatClosesEndsLikeAHangup) {
   PtyProgram p(ProgramOptions("autoedit", {{"Input.dat", ThreeLines}}));
   ASSERT_TRUE(Ready(p)) << p.Stderr();
@@ -289,6 +305,9 @@ TEST(SignalsScreen, ARescueTheDirectoryCannotTakeGoesHomeOrToTheTemporaryDirecto
   char made[] = "/tmp/rescue-places.XXXXXX";
   ASSERT_NE(mkdtemp(made), nullptr);
   const std::string tmp = made, missing = tmp + "/missing";
+  // Removed however the test ends.
+  const std::unique_ptr<const std::string, void (*)(const std::string*)> removeTmp(
+      &tmp, [](const std::string* dir) { std::filesystem::remove_all(*dir); });
   std::filesystem::path taken = tmp + "/" + Rescue;
   const struct {
     const char* Name;
@@ -330,7 +349,6 @@ TEST(SignalsScreen, ARescueTheDirectoryCannotTakeGoesHomeOrToTheTemporaryDirecto
   }
   std::ifstream kept(taken);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
-  std::filesystem::remove_all(tmp);
 }
 
 TEST(SignalsScreen, StopAndContinueGiveTheScreenBack) {
