@@ -12,7 +12,7 @@
 #include "memo/state.h"
 #include "memo/status.h"
 #include "memo/undo.h"
-#include "support/fake_terminal.h"
+#include "tests/support/fake_terminal.h"
 
 namespace {
 
