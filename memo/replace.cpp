@@ -102,6 +102,25 @@ void PutCursor(MemoState& s, uint32_t q) {
 
 }  // namespace
 
+bool ReplaceAnswerOf(uint8_t key, ReplaceAnswer& answer) {
+  switch (key == 27 ? key : PcUpCase(key)) {
+    case 'Y':
+      answer = ReplaceAnswer::Yes;
+      return true;
+    case 'N':
+      answer = ReplaceAnswer::No;
+      return true;
+    case 'A':
+      answer = ReplaceAnswer::All;
+      return true;
+    case 27:
+      answer = ReplaceAnswer::Stop;
+      return true;
+    default:
+      return false;
+  }
+}
+
 ReplaceResult MemoReplace(MemoState& s, std::string_view find, std::string_view with,
                           MemoReplaceAsk ask) {
   Pass p{};

@@ -12,6 +12,10 @@ enum class ReplaceAnswer : uint8_t { Yes, No, All, Stop };
 // the window drawn with the match in the block's look.
 using MemoReplaceAsk = ReplaceAnswer (*)(MemoState& state);
 
+// The answer a key gives: Y, N or A in either case, or Esc (27) for Stop;
+// false for any other key.
+bool ReplaceAnswerOf(uint8_t key, ReplaceAnswer& answer);
+
 struct ReplaceResult {
   uint16_t Found;  // matches shown or replaced
   uint16_t Count;  // matches replaced

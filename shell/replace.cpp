@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "memo/find.h"
 #include "memo/replace.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/screen/screen.h"
@@ -13,29 +12,16 @@
 
 namespace {
 
-constexpr uint8_t Esc = 27;
-
 // Y, N, A (either case) or Esc; other keys are read and do nothing. The
 // cursor stays on the match meanwhile.
 ReplaceAnswer AskAtMatch(MemoState&) {
   const uint8_t col = CursorCol(), row = CursorRow();
   ShowMessage("Replace? (Y)es (N)o (A)ll Esc");
   SetCursorPos(col, row);
-  for (;;) {
-    const uint8_t key = KeyChar(ReadKeyWord());
-    switch (key == Esc ? Esc : PcUpCase(key)) {
-      case 'Y':
-        return ReplaceAnswer::Yes;
-      case 'N':
-        return ReplaceAnswer::No;
-      case 'A':
-        return ReplaceAnswer::All;
-      case Esc:
-        return ReplaceAnswer::Stop;
-      default:
-        break;
-    }
+  ReplaceAnswer answer;
+  while (!ReplaceAnswerOf(KeyChar(ReadKeyWord()), answer)) {
   }
+  return answer;
 }
 
 }  // namespace

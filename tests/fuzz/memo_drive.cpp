@@ -459,19 +459,12 @@ void CheckCallEnd(uint8_t cmd) {
   if (changed && !s.Modified) Fail("text differs from the loaded one but Modified is false", cmd);
 }
 
-// An answer at each match from the keys: y, n, a, or anything else for Esc.
+// An answer at each match from the keys: y, n, a, Esc, and any other key
+// for Esc too.
 ReplaceAnswer AnswerFromKeys(MemoState& s) {
   if (const char* why = CheckInvariants(s, nullptr)) Fail(why, CmdReplace);
-  switch (PcUpCase(KeyChar(ReadInputKey()))) {
-    case 'Y':
-      return ReplaceAnswer::Yes;
-    case 'N':
-      return ReplaceAnswer::No;
-    case 'A':
-      return ReplaceAnswer::All;
-    default:
-      return ReplaceAnswer::Stop;
-  }
+  ReplaceAnswer answer;
+  return ReplaceAnswerOf(KeyChar(ReadInputKey()), answer) ? answer : ReplaceAnswer::Stop;
 }
 
 // A replace between calls, as autoedit makes one after its keys, of up to

@@ -8,6 +8,18 @@
 #include "memo/undo.h"
 #include "tests/memo/edit_fixture.h"
 
+// A buffer of bufSize bytes; a line limit of maxLines.
+inline EditOptions Room(uint16_t bufSize) {
+  EditOptions o;
+  o.BufSize = bufSize;
+  return o;
+}
+inline EditOptions Lines(int16_t maxLines) {
+  EditOptions o;
+  o.MaxLines = maxLines;
+  return o;
+}
+
 class BlockTest : public EditTest {
  protected:
   std::vector<uint8_t> Block;

@@ -16,17 +16,6 @@ struct BlockCase {
   std::vector<uint16_t> Errors = {};
 };
 
-EditOptions Room(uint16_t bufSize) {
-  EditOptions o;
-  o.BufSize = bufSize;
-  return o;
-}
-EditOptions Lines(int16_t maxLines) {
-  EditOptions o;
-  o.MaxLines = maxLines;
-  return o;
-}
-
 const std::string A100 = Repeat('a', 100), B50 = Repeat('b', 50);
 
 const BlockCase BlockCases[] = {

@@ -25,16 +25,10 @@ ReplaceAnswer Answer(MemoState& s) {
     ADD_FAILURE() << "asked more often than answered";
     return ReplaceAnswer::Stop;
   }
-  switch (Answers[Asked++]) {
-    case 'Y':
-      return ReplaceAnswer::Yes;
-    case 'N':
-      return ReplaceAnswer::No;
-    case 'A':
-      return ReplaceAnswer::All;
-    default:
-      return ReplaceAnswer::Stop;
-  }
+  const char c = Answers[Asked++];
+  ReplaceAnswer answer = ReplaceAnswer::Stop;
+  EXPECT_TRUE(ReplaceAnswerOf(c == 'S' ? 27 : static_cast<uint8_t>(c), answer)) << c;
+  return answer;
 }
 
 struct ReplaceCase {
@@ -48,17 +42,6 @@ struct ReplaceCase {
   EditOptions Opt = {};
   std::vector<uint16_t> Errors = {};
 };
-
-EditOptions Room(uint16_t bufSize) {
-  EditOptions o;
-  o.BufSize = bufSize;
-  return o;
-}
-EditOptions Lines(int16_t maxLines) {
-  EditOptions o;
-  o.MaxLines = maxLines;
-  return o;
-}
 
 const std::string A120 = Repeat('a', 120);
 
