@@ -247,15 +247,11 @@ bool ShowsByte(const MemoState& s, uint8_t row, uint8_t col, uint8_t b, bool blo
 
 // The block's positions in the text the user sees, begin..end-1; empty when
 // it is not shown.
-void ShownBlock(const MemoState& s, const EditSession* e, uint32_t& begin, uint32_t& end) {
+void ShownBlock(const EditSession& e, uint32_t& begin, uint32_t& end) {
   begin = end = 0;
-  if (e != nullptr && BlockShown(*e)) {
-    begin = MarkPos(*e, MarkBegin);
-    end = MarkPos(*e, MarkEnd);
-  } else if (e == nullptr && !s.BlockHidden && s.BlockBegin != 0 && s.BlockBegin < s.BlockEnd) {
-    begin = s.BlockBegin;
-    end = s.BlockEnd;
-  }
+  if (!BlockShown(e)) return;
+  begin = MarkPos(e, MarkBegin);
+  end = MarkPos(e, MarkEnd);
 }
 
 // What is wrong with the view after the view step of a pass: the window
@@ -275,7 +271,7 @@ const char* ViewFault(const MemoState& s, const EditSession& e, uint32_t eof) {
     return "screen cursor not on the cursor's cell";
   }
   uint32_t blockBegin = 0, blockEnd = 0;
-  ShownBlock(s, e, blockBegin, blockEnd);
+  ShownBlock(e, blockBegin, blockEnd);
   uint32_t pos = s.TopPos;
   for (int r = 0; r < height; ++r) {
     const int n = s.TopLine + r;
@@ -283,7 +279,7 @@ const char* ViewFault(const MemoState& s, const EditSession& e, uint32_t eof) {
     uint32_t len = 0, end = eof, shownAt = pos;
     if (n <= s.LineCount) {
       // Below the current line the text stands moved by its pending edit.
-      if (e != nullptr && n > s.CurLine) shownAt = pos + TrimmedLength(*e) - e->SavedLine.Len();
+      if (n > s.CurLine) shownAt = pos + TrimmedLength(e) - e.SavedLine.Len();
       for (uint32_t p = pos; p + 1 < eof; ++p) {
         if (s.Buffer[p - 1] == CR && s.Buffer[p] == LF) {
           end = p;
@@ -326,7 +322,9 @@ void StatusHook(MemoState& s) {
   CheckViewDue();
   MemoShowStatus(s);
   const EditSession* e = MemoActiveSession();
-  if (e == nullptr) Fail("status hook called outside an edit call");
+  // Between calls a replace draws the window over each match it asks about,
+  // the status line with it; there is no pass to judge then.
+  if (e == nullptr) return;
   // The text holds no 26 of its own, so the first one after TopPos ends it.
   const void* end26 = memchr(s.Buffer + s.TopPos - 1, EndOfText, s.BufSize - s.TopPos + 1u);
   if (end26 == nullptr) Fail("no end of text after TopPos");
@@ -665,7 +663,6 @@ void RunInput(const uint8_t* data, size_t size) {
     ++Counts.Calls;
     const uint8_t cmd = MemoEdit(s, (calls >> (2 + call) & 1) != 0, script);
     CheckCallEnd(cmd);
-    R.Session = nullptr;  // the call's session has ended with it
     if (cmd == CmdFind || cmd == CmdFindNext) FindBetweenCalls(cmd);
     if (cmd == CmdReplace) ReplaceBetweenCalls(cmd);
     if (cmd == CmdGoToLine) GoToBetweenCalls(cmd);
