@@ -22,10 +22,11 @@ struct FileOperations {
   off_t (*Seek)(int fd, off_t offset, int whence);
   int (*Owner)(int fd, uid_t uid, gid_t gid);
   int (*Mode)(int fd, mode_t mode);
-  int (*Lock)(int fd);  // exclusive advisory lock, without waiting
+  int (*Lock)(int fd, bool wait);  // exclusive advisory lock (flock)
   int (*Close)(int fd);
   int (*Rename)(int fromDir, const char* from, int toDir, const char* to, bool replace);
-  int (*Link)(int fromDir, const char* from, int toDir, const char* to);
+  // linkat; follow names the file a /proc/self/fd entry stands for.
+  int (*Link)(int fromDir, const char* from, int toDir, const char* to, bool follow);
   int (*Remove)(int dir, const char* path);
   ssize_t (*ReadLink)(const char* path, char* buf, size_t n);
   ssize_t (*ReadDirectory)(int dir, void* buf, size_t n);  // getdents64
@@ -44,3 +45,11 @@ ssize_t FileRead(int fd, void* buf, size_t n);
 ssize_t FileWrite(int fd, const void* buf, size_t n);
 // False when the close failed; the descriptor is released either way.
 bool FileClose(int fd);
+
+// Opens the regular file the entry name of dir holds, and only when it is
+// one (and, given expect, that very file): the name is opened once without
+// acting on what it holds, checked, and reached through that descriptor
+// only, so a FIFO or device swapped in is never opened. Links are followed
+// only when follow is set. -1 and errno on failure (EAGAIN: something else).
+int FileOpenChecked(int dir, const char* name, int flags, bool follow,
+                    const struct stat* expect = nullptr);

@@ -120,7 +120,7 @@ TEST_F(SaveSafety, EveryFailingStepLeavesBothFilesWhole) {
           t.State.Modified = true;
           const uint8_t r = Save(t, P("Input.dat"), true);
           EXPECT_TRUE(r == SaveOk || r == SaveCreateError || r == SaveWriteError ||
-                      r == CloseError);
+                      r == CloseError || r == BackupCreateError || r == BackupWriteError);
           EXPECT_EQ(t.State.Modified, r != SaveOk);
           ExpectWhole(p, r == SaveOk, false);
           ExpectSecondSaveWorks(p);
@@ -147,15 +147,25 @@ TEST_F(SaveSafety, FailingStepsReportTheirStep) {
       {Path::Replace, FileStep::Write, 1, 0, SaveWriteError, OldText, OlderText},
       {Path::Replace, FileStep::Mode, 1, EPERM, SaveCreateError, OldText, OlderText},
       {Path::Replace, FileStep::Sync, 1, EIO, CloseError, OldText, OlderText},
-      {Path::Replace, FileStep::Close, 1, EIO, CloseError, OldText, OlderText},
+      {Path::Replace, FileStep::Close, 2, EIO, CloseError, OldText,
+       OlderText},                                                        // #1: the lock's look
       {Path::Replace, FileStep::Link, 1, EXDEV, SaveOk, fresh, OldText},  // a copy instead
       {Path::Replace, FileStep::Rename, 1, EIO, SaveCreateError, OldText, OlderText},
-      {Path::Replace, FileStep::Rename, 2, EIO, SaveOk, fresh, OlderText},  // the backup's
+      // The backup's: the text is in place, the backup failed and says so.
+      {Path::Replace, FileStep::Rename, 2, EIO, BackupCreateError, fresh, OlderText},
       {Path::Replace, FileStep::Sync, 3, EIO, CloseError, fresh, OldText},  // the directory's
       {Path::InPlace, FileStep::Allocate, 1, ENOSPC, SaveWriteError, OldText, OldText},
       {Path::InPlace, FileStep::Allocate, 1, EOPNOTSUPP, SaveOk, fresh, OldText},
       {Path::InPlace, FileStep::Truncate, 1, EIO, SaveWriteError, OldText, OldText},  // restored
-      {Path::InPlace, FileStep::Create, 1, ENOSPC, SaveOk, fresh, OlderText},  // no backup
+      // Only a directory that refuses new files lets a save go without a backup.
+      {Path::Replace, FileStep::Create, 1, ENOSPC, SaveCreateError, OldText, OlderText},
+      {Path::Replace, FileStep::Create, 1, EDQUOT, SaveCreateError, OldText, OlderText},
+      {Path::Replace, FileStep::Create, 1, EFBIG, SaveCreateError, OldText, OlderText},
+      {Path::Replace, FileStep::Name, 1, EIO, SaveCreateError, OldText, OlderText},
+      {Path::InPlace, FileStep::Create, 1, ENOSPC, BackupCreateError, OldText, OlderText},
+      {Path::InPlace, FileStep::Create, 1, EIO, BackupCreateError, OldText, OlderText},
+      {Path::InPlace, FileStep::Write, 1, ENOSPC, BackupWriteError, OldText, OlderText},
+      {Path::InPlace, FileStep::Create, 1, EACCES, SaveOk, fresh, OlderText},  // old bytes kept
       {Path::Create, FileStep::Create, 1, EACCES, SaveCreateError, "<none>", OlderText},
       {Path::Create, FileStep::Rename, 1, EEXIST, SaveCreateError, "<none>", OlderText},
   };
@@ -339,16 +349,51 @@ TEST_F(SaveSafety, OwnerGroupAndOtherNamesAreKept) {
   EXPECT_EQ(ReadFile(theirs), NewText + "\x1A");
 }
 
-// Only a file or a link of the backup's name is ever replaced.
+// Only a file or a link of the backup's name is ever replaced; anything
+// else there fails the save before the file changes, on either path.
 TEST_F(SaveSafety, ABackupNameHoldingSomethingElseIsLeftAlone) {
+  for (Path p : {Path::Replace, Path::InPlace}) {
+    for (const bool fifo : {false, true}) {
+      SCOPED_TRACE(std::string(PathName(p)) + (fifo ? " fifo" : " directory"));
+      Prepare(p);
+      fs::remove(P("Input.BAK"));
+      if (fifo) {
+        ASSERT_EQ(mkfifo(P("Input.BAK").c_str(), 0666), 0);
+      } else {
+        fs::create_directory(Dir / "Input.BAK");
+        WriteFile(Dir / "Input.BAK" / "inside", "kept");
+      }
+      MemoText t(NewText);
+      t.State.Modified = true;
+      EXPECT_EQ(Save(t, P("Input.dat"), true), BackupCreateError);
+      EXPECT_TRUE(t.State.Modified);
+      EXPECT_EQ(ReadFile(P("Input.dat")), OldText);
+      EXPECT_EQ(
+          fifo ? fs::is_fifo(Dir / "Input.BAK") : ReadFile(Dir / "Input.BAK" / "inside") == "kept",
+          true);
+      std::set<std::string> names{"Input.BAK", "Input.dat"};
+      if (p == Path::InPlace) names.insert("other.dat");
+      EXPECT_EQ(Names(), names);
+    }
+  }
+}
+
+// Another user's link as the backup in a directory where only owners may
+// replace names: the save says so instead of going on without a backup.
+TEST_F(SaveSafety, ABackupThatMayNotBeReplacedFailsTheSave) {
+  if (geteuid() != 0) GTEST_SKIP() << "making another user's link needs root";
+  chmod(Dir.c_str(), 01777);
   WriteFile(P("Input.dat"), OldText);
-  fs::create_directory(Dir / "Input.BAK");
-  WriteFile(Dir / "Input.BAK" / "inside", "kept");
-  MemoText t(NewText);
-  EXPECT_EQ(Save(t, P("Input.dat"), true), SaveOk);
-  EXPECT_EQ(ReadFile(P("Input.dat")), NewText + "\x1A");
-  EXPECT_EQ(ReadFile(Dir / "Input.BAK" / "inside"), "kept");
-  EXPECT_EQ(Names(), (std::set<std::string>{"Input.BAK", "Input.dat"}));
+  ASSERT_EQ(chown(P("Input.dat").c_str(), 65534, 65534), 0);
+  fs::create_symlink("elsewhere", Dir / "Input.BAK");
+  const std::string name = P("Input.dat");
+  const int r = RunUnprivileged([&] {
+    MemoText t(NewText);
+    return MemoSaveFile(t.State, name, true);
+  });
+  EXPECT_EQ(r, BackupCreateError);
+  EXPECT_EQ(ReadFile(P("Input.dat")), OldText);
+  EXPECT_TRUE(fs::is_symlink(Dir / "Input.BAK"));
 }
 
 TEST_F(SaveSafety, UnwritableDirectorySavesInPlaceWithoutBackup) {
