@@ -69,10 +69,9 @@ uint8_t SaveInPlace(Job& job) {
     MemoFileOnDisk.Torn = wasTorn || !restored;
     return SaveWriteError;
   }
-  if (FileOps.Sync(fd.N) != 0) return CloseError;
   struct stat now;
-  if (FileOps.Status(fd.N, &now) != 0) return CloseError;
-  RememberWritten(job, now);
+  if (FileOps.Status(fd.N, &now) == 0) RememberWritten(job, now);
+  if (FileOps.Sync(fd.N) != 0) return CloseError;
   return fd.Close() ? SaveOk : CloseError;
 }
 

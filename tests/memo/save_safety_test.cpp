@@ -19,13 +19,21 @@ const std::string OldText = "old\r\ntext, longer than the new one";
 const std::string OlderText = "older";
 const std::string NewText = "new\r\nline";
 
-// The three ways a save goes: a new file renamed over the old one, the old
-// one written over because it has another name, and a file that is new.
-enum class Path { Replace, InPlace, Create };
-constexpr Path Paths[] = {Path::Replace, Path::InPlace, Path::Create};
+// The ways a save goes: a new file renamed over the old one, the old one
+// written over because it has another name, the same where the directory
+// takes no new files (no temporary, no backup: the old bytes are kept in
+// the reserved block), and a file that is new.
+enum class Path { Replace, InPlace, Bare, Create };
+constexpr Path Paths[] = {Path::Replace, Path::InPlace, Path::Bare, Path::Create};
 
 const char* PathName(Path p) {
-  return p == Path::Replace ? "replace" : p == Path::InPlace ? "in place" : "create";
+  constexpr const char* Names[] = {"replace", "in place", "in place, no backup", "create"};
+  return Names[static_cast<int>(p)];
+}
+
+// The directory of the bare path refuses every new file.
+void Refuse(Path p) {
+  if (p == Path::Bare) FailFileStepFrom(FileStep::Create, 1, EACCES);
 }
 
 class SaveSafety : public CoreFiles {
@@ -36,8 +44,10 @@ class SaveSafety : public CoreFiles {
     fs::remove_all(Dir);
     fs::create_directory(Dir);
     if (p != Path::Create) WriteFile(P("Input.dat"), OldText);
-    if (p == Path::InPlace) fs::create_hard_link(P("Input.dat"), P("other.dat"));
+    if (p == Path::InPlace || p == Path::Bare) fs::create_hard_link(P("Input.dat"), P("other.dat"));
     WriteFile(P("Input.BAK"), OlderText);
+    MemoAcceptDiskFile(P("Input.dat"));  // as loaded: the save checks it under its lock
+    Refuse(p);
   }
 
   // The text a load of Input.dat gives, or "<none>".
@@ -61,19 +71,26 @@ class SaveSafety : public CoreFiles {
       EXPECT_TRUE(whole) << text;
     }
     const std::string backup = ReadFile(P("Input.BAK"));
-    EXPECT_TRUE(backup == OlderText || (p != Path::Create && backup == OldText)) << backup;
-    if (p == Path::InPlace) {
+    const bool backedUp = p == Path::Replace || p == Path::InPlace;
+    EXPECT_TRUE(backup == OlderText || (backedUp && backup == OldText)) << backup;
+    if (p == Path::InPlace || p == Path::Bare) {
       EXPECT_TRUE(fs::equivalent(P("Input.dat"), P("other.dat")));
     }
     for (const std::string& name : Names()) {
       const bool known = name == "Input.dat" || name == "Input.BAK" || name == "other.dat";
-      EXPECT_TRUE(known || (leftoversAllowed && name.find(".~") != std::string::npos)) << name;
+      const bool leftover = leftoversAllowed && name.find(".~") != std::string::npos;
+      EXPECT_TRUE(known || leftover) << name;
+      // A temporary under a name is always a whole file.
+      const std::string bytes = ReadFile(Dir / name);
+      EXPECT_TRUE(!leftover || bytes == OldText || bytes == NewText + "\x1A") << name << bytes;
     }
   }
 
-  // A save with no fault writes the new text and keeps the old as backup.
-  void ExpectSecondSaveWorks(Path p) {
+  // A save with no fault writes the new text and keeps the old as backup;
+  // fresh, as after a new load, where the process that saved died.
+  void ExpectSecondSaveWorks(Path p, bool fresh = false) {
     ResetFileFaults();
+    if (fresh) MemoAcceptDiskFile(P("Input.dat"));
     const std::string before = ReadFile(P("Input.dat"));
     MemoText t(NewText);
     t.State.Modified = true;
@@ -83,7 +100,7 @@ class SaveSafety : public CoreFiles {
       // A file cut short by a kill may hold more than its text after the 26.
       EXPECT_EQ(ReadFile(P("Input.BAK")).substr(0, before.size()), before);
     }
-    if (p == Path::InPlace) {
+    if (p == Path::InPlace || p == Path::Bare) {
       EXPECT_TRUE(fs::equivalent(P("Input.dat"), P("other.dat")));
     }
   }
@@ -112,6 +129,7 @@ TEST_F(SaveSafety, EveryFailingStepLeavesBothFilesWhole) {
         for (int err : errors) {
           const FileStep step = static_cast<FileStep>(s);
           if (err == 0 && step != FileStep::Read && step != FileStep::Write) continue;
+          if (p == Path::Bare && step == FileStep::Create) continue;  // refused throughout
           SCOPED_TRACE(std::string(PathName(p)) + ": step " + std::to_string(s) + " #" +
                        std::to_string(nth) + " errno " + std::to_string(err));
           Prepare(p);
@@ -186,17 +204,19 @@ TEST_F(SaveSafety, FailingStepsReportTheirStep) {
 TEST_F(SaveSafety, KilledAtEveryStepLeavesBothFilesWhole) {
   for (Path p : Paths) {
     Prepare(p);
+    const unsigned before = FileCallCount();
     {
       MemoText t(NewText);
       ASSERT_EQ(Save(t, P("Input.dat"), true), SaveOk);
     }
-    const unsigned calls = FileCallCount();
+    const unsigned calls = FileCallCount() - before;
     for (unsigned k = 1; k <= calls; ++k) {
       SCOPED_TRACE(std::string(PathName(p)) + ": killed before call " + std::to_string(k));
       Prepare(p);
       const pid_t pid = fork();
       if (pid == 0) {
         ResetFileFaults();
+        Refuse(p);
         KillAtFileCall(k);
         MemoText t(NewText);
         MemoSaveFile(t.State, P("Input.dat"), true);
@@ -206,7 +226,7 @@ TEST_F(SaveSafety, KilledAtEveryStepLeavesBothFilesWhole) {
       ASSERT_EQ(waitpid(pid, &status, 0), pid);
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
       ExpectWhole(p, false, true);
-      ExpectSecondSaveWorks(p);
+      ExpectSecondSaveWorks(p, true);
     }
   }
 }

@@ -22,14 +22,16 @@ struct Fault {
 Fault faults[static_cast<size_t>(FileStep::Count)];
 unsigned stepCalls[static_cast<size_t>(FileStep::Count)];
 unsigned openFiles = 0, calls = 0, killAt = 0;
+void (*watcher)(FileStep, const char*) = nullptr;
 
 void Count() {
   if (++calls == killAt) kill(getpid(), SIGKILL);
 }
 
 // True when this call of the step is the one set to fail.
-bool Inject(FileStep step) {
+bool Inject(FileStep step, const char* path = "") {
   Count();
+  if (watcher != nullptr) watcher(step, path);
   ++stepCalls[static_cast<size_t>(step)];
   Fault& f = faults[static_cast<size_t>(step)];
   ++f.Calls;
@@ -58,7 +60,7 @@ int Opened(int fd) {
 
 int Open(int dir, const char* path, int flags, mode_t mode) {
   const bool creates = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
-  if (Inject(creates ? FileStep::Create : FileStep::Open)) return -1;
+  if (Inject(creates ? FileStep::Create : FileStep::Open, path)) return -1;
   return Opened(SystemFileOps.Open(dir, path, flags, mode));
 }
 int Status(int fd, struct stat* st) {
@@ -133,6 +135,7 @@ void ResetFileFaults() {
   for (Fault& f : faults) f = Fault{0, 0, 0, false, false};
   for (unsigned& n : stepCalls) n = 0;
   openFiles = calls = killAt = 0;
+  watcher = nullptr;
   FileOps = FileOperations{Open,     Status,   StatusAt, Read,   Write,    Sync,
                            Allocate, Truncate, Seek,     Owner,  Mode,     Lock,
                            Close,    Rename,   Link,     Remove, ReadLink, ReadDirectory};
@@ -160,4 +163,8 @@ unsigned FileStepCalls(FileStep step) {
 
 void KillAtFileCall(unsigned nth) {
   killAt = calls + nth;
+}
+
+void WatchFileSteps(void (*watch)(FileStep step, const char* path)) {
+  watcher = watch;
 }

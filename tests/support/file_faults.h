@@ -44,3 +44,8 @@ unsigned FileStepCalls(FileStep step);
 
 // Ends the process by SIGKILL just before the nth call of any kind from now.
 void KillAtFileCall(unsigned nth);
+
+// Calls watch just before every call of a step, with the name an Open or
+// Create is given ("" for the other steps): where a test changes the disk
+// in the middle of a load or save. nullptr stops it.
+void WatchFileSteps(void (*watch)(FileStep step, const char* path));
