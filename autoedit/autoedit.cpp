@@ -5,8 +5,8 @@
 #include <string>
 
 #include "memo/files.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/screen/screen.h"
 
 namespace {
 

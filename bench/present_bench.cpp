@@ -12,9 +12,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/present.h"
-#include "platform/terminal.h"
-#include "platform/terminfo.h"
+#include "platform/present/present.h"
+#include "platform/terminal/terminal.h"
+#include "platform/terminal/terminfo.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminfo.h"
+#include "platform/terminal/terminfo.h"
 
 namespace {
 

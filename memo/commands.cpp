@@ -29,7 +29,8 @@ void GoTo(EditSession& e, int line) {
   GoToLine(e, ClampLine(*e.State, line), true);
 }
 
-void TypeChar(EditSession& e, uint8_t ch) {
+void TypeChar(EditSession& e, KeyCode key) {
+  const uint8_t ch = KeyChar(key);
   MemoState& s = *e.State;
   LineString& b = e.LineBuf;
   const int m = MemoMaxLineLen;
@@ -329,47 +330,43 @@ void Help(EditSession& e) {
   if (MemoHelpHook) MemoHelpHook(MemoHelpKind, s, s.HelpIndex);
 }
 
+// Rows the loop never carries out here: exit commands end it first, and
+// CmdCtrlChar has become CmdChar or CmdNone.
+void EndsLoop(EditSession&) {}
+void Nothing(EditSession&) {}
+
+// A verb takes the keystroke only when it needs it.
+void Call(void (*verb)(EditSession&), EditSession& e, KeyCode) {
+  verb(e);
+}
+void Call(void (*verb)(EditSession&, KeyCode), EditSession& e, KeyCode key) {
+  verb(e, key);
+}
+
+constexpr bool IsEndsLoop(void (*verb)(EditSession&)) {
+  return verb == &EndsLoop;
+}
+constexpr bool IsEndsLoop(void (*)(EditSession&, KeyCode)) {
+  return false;
+}
+
+#define MEMO_COMMAND_EXIT_CHECK(number, name, verb, readOnly, undo)                            \
+  static_assert(IsEndsLoop(&verb) == IsExitCommand(number), "Cmd" #name ": exit rows end the " \
+                                                                        "loop");
+MEMO_COMMANDS(MEMO_COMMAND_EXIT_CHECK)
+#undef MEMO_COMMAND_EXIT_CHECK
+
 }  // namespace
 
-// One row per command, as in the key table.
-void RunCommand(EditSession& e, uint8_t cmd, KeyCode key) {
-  // clang-format off
+void RunCommand(EditSession& e, Cmd cmd, KeyCode key) {
   switch (cmd) {
-    case CmdChar:         TypeChar(e, KeyChar(key)); break;
-    case CmdNewLine:      NewLine(e); break;
-    case CmdRestoreLine:  RestoreLine(e); break;
-    case CmdLineStart:    ToLineStart(e); break;
-    case CmdLineEnd:      ToLineEnd(e); break;
-    case CmdLeft:         CursorLeft(e); break;
-    case CmdRight:        CursorRight(e); break;
-    case CmdUp:           LineUp(e); break;
-    case CmdDown:         LineDown(e); break;
-    case CmdScrollUp:     ScrollUpCmd(e); break;
-    case CmdScrollDown:   ScrollDownCmd(e); break;
-    case CmdPageUp:       PageUp(e); break;
-    case CmdPageDown:     PageDown(e); break;
-    case CmdWindowTop:    ToWindowTop(e); break;
-    case CmdWindowBottom: ToWindowBottom(e); break;
-    case CmdTextTop:      GoToTop(e); break;
-    case CmdTextEnd:      TextEnd(e); break;
-    case CmdWordLeft:     WordLeft(e); break;
-    case CmdWordRight:    WordRight(e); break;
-    case CmdDeleteLeft:   DeleteLeft(e); break;
-    case CmdDeleteChar:   DeleteChar(e); break;
-    case CmdDeleteToEnd:  DeleteToEnd(e); break;
-    case CmdDeleteLine:   DeleteLine(e); break;
-    case CmdDeleteWord:   DeleteWordOrJoin(e); break;
-    case CmdTab:          Tab(e); break;
-    case CmdInsertToggle: ToggleInsert(e); break;
-    case CmdIndentToggle: ToggleIndent(e); break;
-    case CmdWrapToggle:   ToggleWrap(e); break;
-    case CmdReformat:     Reformat(e); break;
-    case CmdReformatAll:  ReformatText(e); break;
-    case CmdHelp:         Help(e); break;
-    case CmdPaste:        PasteText(e); break;
-    case CmdUndo:         UndoChange(e); break;
-    case CmdRedo:         RedoChange(e); break;
-    default:              break;  // CmdNone, CmdMouse and the numbers without a meaning
+#define MEMO_COMMAND_CASE(number, name, verb, readOnly, undo) \
+  case Cmd##name:                                             \
+    Call(&verb, e, key);                                      \
+    break;
+    MEMO_COMMANDS(MEMO_COMMAND_CASE)
+#undef MEMO_COMMAND_CASE
+    default:
+      break;  // numbers without a row
   }
-  // clang-format on
 }

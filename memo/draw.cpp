@@ -3,8 +3,8 @@
 // command and the insert-mode cursor.
 #include "memo/draw.h"
 
-#include "platform/keyboard.h"
-#include "platform/screen.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/screen/screen.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "memo/keys.h"
 #include "memo/textstore.h"
 #include "memo/undo.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/screen/screen.h"
 
 #ifdef MEMO_COMMAND_CHECK
 MemoCommandObserver MemoAfterCommand = nullptr;
@@ -29,7 +29,7 @@ struct Loop {
 };
 
 // The next command: from the script while it has bytes, else the keyboard.
-uint8_t NextCommand(Loop& l) {
+Cmd NextCommand(Loop& l) {
   if (l.LiteralMode) {
     const uint8_t b = l.Script[l.ScriptIndex++];
     if (b == 1) {
@@ -42,7 +42,7 @@ uint8_t NextCommand(Loop& l) {
   const uint8_t b = l.Script[l.ScriptIndex];
   if (b == 0) {
     AwaitingCommand = true;
-    const uint8_t cmd = ReadCommand(MemoKeyTable, MemoReadKey, l.LastKey);
+    const Cmd cmd = ReadCommand(MemoKeyTable, MemoReadKey, l.LastKey);
     AwaitingCommand = false;
     return cmd;
   }
@@ -51,15 +51,17 @@ uint8_t NextCommand(Loop& l) {
     l.LiteralMode = true;
     return CmdNone;
   }
-  return b;
+  return static_cast<Cmd>(b);
 }
 
 // Turns the command into what the pass carries out: read-only suppression,
 // script characters that are really commands, and the literal character.
-uint8_t FilterCommand(Loop& l, uint8_t cmd) {
+Cmd FilterCommand(Loop& l, Cmd cmd) {
   const MemoState& s = *l.E.State;
-  // Undo and redo change the text too; the set itself keeps its fixed members.
-  if (s.ReadOnly && (MemoReadOnlyCommands.Has(cmd) || cmd == CmdUndo || cmd == CmdRedo)) {
+  // Refused commands (undo, redo) change the text too; the set itself keeps
+  // its fixed members.
+  if (s.ReadOnly &&
+      (MemoReadOnlyCommands.Has(cmd) || CommandTable.Of[cmd].ReadOnly == ReadOnlyRule::Refused)) {
     return CmdNone;
   }
   if (cmd == CmdChar) {
@@ -89,7 +91,7 @@ void ShowStatus(EditSession& e) {
 
 // Test and fuzz builds check the state after every command; shipped builds
 // have neither the call nor the hook.
-void AfterCommand([[maybe_unused]] const EditSession& e, [[maybe_unused]] uint8_t cmd) {
+void AfterCommand([[maybe_unused]] const EditSession& e, [[maybe_unused]] Cmd cmd) {
 #ifdef MEMO_COMMAND_CHECK
   if (MemoAfterCommand) MemoAfterCommand(*e.State, e, cmd);
 #endif
@@ -145,7 +147,7 @@ void MemoWindowChanged(MemoState& state) {
   SetCursorPos(col, row);
 }
 
-uint8_t MemoEdit(MemoState& state, bool readOnly, const uint8_t* script) {
+Cmd MemoEdit(MemoState& state, bool readOnly, const uint8_t* script) {
   static const uint8_t kEmptyScript[1] = {0};
   Loop l{};
   EditSession& e = l.E;
@@ -167,7 +169,7 @@ uint8_t MemoEdit(MemoState& state, bool readOnly, const uint8_t* script) {
   e.RedrawAll = true;
   CheckLineLimit(e);
 
-  uint8_t cmd = CmdNone;
+  Cmd cmd = CmdNone;
   for (;;) {
     e.SplitDone = true;
     if (RelayoutDue) {
@@ -179,7 +181,7 @@ uint8_t MemoEdit(MemoState& state, bool readOnly, const uint8_t* script) {
     TrimLine(e);
     state.Modified = e.TextChanged || !(e.LineBuf == e.SavedLine);
     ShowStatus(e);
-    const uint8_t read = NextCommand(l);
+    const Cmd read = NextCommand(l);
     cmd = FilterCommand(l, read);
     if (IsExitCommand(cmd)) {
       {

@@ -3,11 +3,12 @@
 
 #include <cstdint>
 
+#include "memo/command_table.h"
 #include "memo/state.h"
 
 // Script: command bytes read one per pass (see the docs); a first byte 0
 // hands every command to the keyboard. Returns CmdQuit or 35..54.
-uint8_t MemoEdit(MemoState& state, bool readOnly, const uint8_t* script);
+Cmd MemoEdit(MemoState& state, bool readOnly, const uint8_t* script);
 
 // The session of the MemoEdit call now running, or nullptr between calls.
 struct EditSession* MemoActiveSession();

@@ -7,7 +7,7 @@
 
 #include "memo/draw.h"
 #include "memo/textstore.h"
-#include "platform/cp437.h"
+#include "platform/screen/cp437.h"
 
 namespace {
 

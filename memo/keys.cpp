@@ -98,12 +98,19 @@ constexpr bool IsPrefixFree(const uint8_t* table) {
   return true;
 }
 
+// True when every command the table binds has a row in the command table.
+constexpr bool BindsOnlyKnownCommands(const uint8_t* table) {
+  for (uint16_t i = 0; table[i] != 0; i = static_cast<uint16_t>(i + table[i] + 1)) {
+    if (CommandTable.Of[table[i + table[i]]].Name == nullptr) return false;
+  }
+  return true;
+}
+
 static_assert(EntryCount(DefaultKeyTable) == 53);
 static_assert(EndMarkerIndex(DefaultKeyTable) == 191);
 static_assert(MemoKeyCapacity - EndMarkerIndex(DefaultKeyTable) == 59);
 static_assert(IsPrefixFree(DefaultKeyTable));
-
-constexpr uint8_t CmdMax = 57;
+static_assert(BindsOnlyKnownCommands(DefaultKeyTable));
 
 // "CmdN" for every number, used where a command has no name of its own.
 struct NumberNames {
@@ -123,21 +130,6 @@ constexpr NumberNames MakeNumberNames() {
   return n;
 }
 constexpr NumberNames CmdNumberNames = MakeNumberNames();
-
-constexpr const char* CmdNames[CmdMax + 1] = {
-    "CmdNone",        "CmdChar",       "CmdCtrlChar",     "CmdNewLine",      "CmdQuit",
-    "CmdRestoreLine", "CmdLineStart",  "CmdLineEnd",      "CmdLeft",         "CmdRight",
-    "CmdUp",          "CmdDown",       "CmdScrollUp",     "CmdScrollDown",   "CmdPageUp",
-    "CmdPageDown",    "CmdWindowTop",  "CmdWindowBottom", "CmdTextTop",      "CmdTextEnd",
-    "CmdWordLeft",    "CmdWordRight",  "CmdDeleteLeft",   "CmdDeleteChar",   "CmdDeleteToEnd",
-    "CmdDeleteLine",  "CmdDeleteWord", "CmdTab",          "CmdInsertToggle", "CmdIndentToggle",
-    "CmdWrapToggle",  "CmdReformat",   "CmdReformatAll",  "CmdHelp",         "CmdMouse",
-    "CmdSave",        "CmdSaveExit",   "CmdAbandon",      nullptr,           nullptr,
-    nullptr,          nullptr,         nullptr,           nullptr,           "CmdShowHelp",
-    "CmdFind",        "CmdFindNext",   nullptr,           nullptr,           nullptr,
-    nullptr,          nullptr,         nullptr,           nullptr,           nullptr,
-    "CmdUndo",        "CmdRedo",       "CmdPaste",
-};
 
 constexpr uint8_t ReadCommandMaxBytes = 6;
 
@@ -160,8 +152,8 @@ void ResetMemoKeyTable() {
 }
 
 const char* CmdName(uint8_t cmd) {
-  if (cmd <= CmdMax && CmdNames[cmd] != nullptr) return CmdNames[cmd];
-  return CmdNumberNames.Text[cmd];
+  const char* name = CommandTable.Of[cmd].Name;
+  return name != nullptr ? name : CmdNumberNames.Text[cmd];
 }
 
 uint8_t CtrlFold(uint8_t b) {
@@ -190,7 +182,7 @@ void KeysToBytes(uint8_t numKeys, KeyCode key1, KeyCode key2, uint8_t* bytes, ui
   if (numKeys == 2) AppendKey(key2, bytes, count);
 }
 
-uint8_t ReadCommand(const uint8_t* table, KeySourceFunc keySource, KeyCode& lastKey) {
+Cmd ReadCommand(const uint8_t* table, KeySourceFunc keySource, KeyCode& lastKey) {
   uint8_t bytes[ReadCommandMaxBytes];
   uint8_t count = 0;
   // The table is prefix-free with at most 4 key bytes an entry, so a partial
@@ -211,7 +203,7 @@ uint8_t ReadCommand(const uint8_t* table, KeySourceFunc keySource, KeyCode& last
     uint16_t index = 0;
     switch (MatchKeys(table, bytes, count, command, index)) {
       case Exact:
-        return command;
+        return static_cast<Cmd>(command);
       case NoMatch:
         return count == 1 && b >= 32 && b != 127 ? CmdChar : CmdNone;
       case Partial:

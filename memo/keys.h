@@ -1,60 +1,10 @@
-// Command numbers, the memo key table and the reading of key sequences.
+// The memo key table and the reading of key sequences.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/keyboard.h"
-
-enum Cmd : uint8_t {
-  CmdNone = 0,
-  CmdChar = 1,
-  CmdCtrlChar = 2,
-  CmdNewLine = 3,
-  CmdQuit = 4,
-  CmdRestoreLine = 5,
-  CmdLineStart = 6,
-  CmdLineEnd = 7,
-  CmdLeft = 8,
-  CmdRight = 9,
-  CmdUp = 10,
-  CmdDown = 11,
-  CmdScrollUp = 12,
-  CmdScrollDown = 13,
-  CmdPageUp = 14,
-  CmdPageDown = 15,
-  CmdWindowTop = 16,
-  CmdWindowBottom = 17,
-  CmdTextTop = 18,
-  CmdTextEnd = 19,
-  CmdWordLeft = 20,
-  CmdWordRight = 21,
-  CmdDeleteLeft = 22,
-  CmdDeleteChar = 23,
-  CmdDeleteToEnd = 24,
-  CmdDeleteLine = 25,
-  CmdDeleteWord = 26,
-  CmdTab = 27,
-  CmdInsertToggle = 28,
-  CmdIndentToggle = 29,
-  CmdWrapToggle = 30,
-  CmdReformat = 31,
-  CmdReformatAll = 32,
-  CmdHelp = 33,
-  CmdMouse = 34,
-  CmdSave = 35,
-  CmdSaveExit = 36,
-  CmdAbandon = 37,
-  CmdShowHelp = 44,
-  CmdFind = 45,
-  CmdFindNext = 46,
-  CmdUndo = 55,
-  CmdRedo = 56,
-  CmdPaste = 57,  // a whole paste (KeyPaste), bound by the programs
-};
-constexpr uint8_t CmdFirstExit = 35, CmdLastExit = 54;
-constexpr bool IsExitCommand(uint8_t c) {
-  return c == CmdQuit || (c >= CmdFirstExit && c <= CmdLastExit);
-}
+#include "memo/command_table.h"
+#include "platform/keyboard/keyboard.h"
 
 // "CmdQuit" for 4, "Cmd44"-style names for unnamed exit commands.
 const char* CmdName(uint8_t cmd);
@@ -71,7 +21,7 @@ BindOutcome MatchKeys(const uint8_t* table, const uint8_t* bytes, uint8_t count,
                       uint16_t& entryIndex);
 void KeysToBytes(uint8_t numKeys, KeyCode key1, KeyCode key2, uint8_t* bytes, uint8_t& count);
 using KeySourceFunc = KeyCode (*)();
-uint8_t ReadCommand(const uint8_t* table, KeySourceFunc keySource, KeyCode& lastKey);
+Cmd ReadCommand(const uint8_t* table, KeySourceFunc keySource, KeyCode& lastKey);
 bool AddBinding(uint8_t* table, uint16_t capacity, uint8_t command, uint8_t numKeys, KeyCode key1,
                 KeyCode key2);
 bool MemoBindKey(uint8_t command, uint8_t numKeys, KeyCode key1, KeyCode key2);

@@ -4,8 +4,8 @@
 
 #include <sys/types.h>
 
+#include "disk/fileio.h"
 #include "memo/edit.h"
-#include "memo/fileio.h"
 #include "memo/textstore.h"
 
 namespace {

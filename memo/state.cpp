@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "memo/command_table.h"
 #include "memo/edit.h"
 #include "memo/files.h"
 #include "memo/keys.h"
@@ -10,10 +11,28 @@
 
 namespace {
 
-constexpr CommandSet DefaultReadOnlyCommands{(1ull << 1) | (1ull << 2) | (1ull << 3) | (1ull << 5) |
-                                             (((1ull << 11) - 1) << 22)};
-static_assert(DefaultReadOnlyCommands.Has(22) && DefaultReadOnlyCommands.Has(32) &&
-              !DefaultReadOnlyCommands.Has(21) && !DefaultReadOnlyCommands.Has(33));
+// The rows whose rule is Suppressed.
+constexpr CommandSet MakeDefaultReadOnlyCommands() {
+  CommandSet set{};
+  for (int c = 0; c < 256; ++c) {
+    if (CommandTable.Of[c].ReadOnly == ReadOnlyRule::Suppressed) {
+      set.Bits[c >> 6] |= uint64_t{1} << (c & 63);
+    }
+  }
+  return set;
+}
+constexpr CommandSet DefaultReadOnlyCommands = MakeDefaultReadOnlyCommands();
+
+// The set programs and stored settings know: 1, 2, 3, 5 and 22..32. A new
+// command read-only mode must drop is Refused instead.
+constexpr bool IsTheKnownSet(const CommandSet& set) {
+  for (int c = 0; c < 256; ++c) {
+    const bool want = c == 1 || c == 2 || c == 3 || c == 5 || (c >= 22 && c <= 32);
+    if (set.Has(static_cast<uint8_t>(c)) != want) return false;
+  }
+  return true;
+}
+static_assert(IsTheKnownSet(DefaultReadOnlyCommands));
 
 constexpr int16_t NoLineLimit = 0x7FFF;
 

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/keyboard.h"
-#include "platform/screen.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/screen/screen.h"
 
 constexpr uint8_t EndOfText = 26;
 constexpr uint8_t CR = 13, LF = 10, Blank = 32;
@@ -55,10 +55,10 @@ using MemoHelpProc = void (*)(uint8_t kind, MemoState& state, uint16_t helpIndex
 // The kind of help every MemoHelpHook call asks for: the memo editor's own.
 constexpr uint8_t MemoHelpKind = 6;
 
-// A set of command numbers 0 to 63.
+// A set of command numbers 0 to 255.
 struct CommandSet {
-  uint64_t Bits;
-  constexpr bool Has(uint8_t cmd) const { return cmd < 64 && (Bits >> cmd & 1) != 0; }
+  uint64_t Bits[4];
+  constexpr bool Has(uint8_t cmd) const { return (Bits[cmd >> 6] >> (cmd & 63) & 1) != 0; }
 };
 
 // Process-wide settings, shared by every MemoState.

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/keyboard.h"
-#include "platform/screen.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/screen/screen.h"
 
 char MemoStatusLine[81] =
     " Line: xxxxx  Column: xxx    Buffer Used %        Insert:                       ";

@@ -354,16 +354,6 @@ void MemoUndoSaved(const MemoState& state) {
   Run.Open = false;
 }
 
-UndoKind UndoKindOf(uint8_t cmd, bool typed) {
-  if (cmd == CmdUndo || cmd == CmdRedo) return UndoKind::Replay;
-  if (cmd == CmdChar) return typed ? UndoKind::Typing : UndoKind::Change;
-  // Commands that only move, scroll, switch modes or end the loop.
-  const bool view = cmd == CmdNone || (cmd >= CmdLineStart && cmd <= CmdWordRight) ||
-                    (cmd >= CmdInsertToggle && cmd <= CmdWrapToggle) || cmd == CmdHelp ||
-                    cmd == CmdMouse || IsExitCommand(cmd);
-  return view ? UndoKind::View : UndoKind::Change;
-}
-
 UndoStep::UndoStep(EditSession& e, UndoKind kind)
     : E(e), Opened(Tracking(e) && kind != UndoKind::Replay) {
   if (Opened) Begin(e, kind);

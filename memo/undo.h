@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "memo/command_table.h"
 #include "memo/state.h"
 #include "memo/textstore.h"
 
@@ -33,17 +34,6 @@ void MemoUndoSaved(const MemoState& state);
 // MemoSetup's part: the record starts afresh on this state's text.
 void UndoStartText(const MemoState& state);
 void ResetUndo();  // the block taken away; part of MemoResetSettings
-
-// How a command takes part in the record.
-enum class UndoKind : uint8_t {
-  Change,  // may change the text: its whole effect is one change
-  Typing,  // a typed character: joins the run typed before it on its line
-  View,    // moves or switches modes: recorded only if the text store changes bytes
-  Replay,  // undo and redo, which play the record back themselves
-};
-// The kind of a command the loop carries out; typed is false for a
-// character that came through Ctrl-P, which is a change of its own.
-UndoKind UndoKindOf(uint8_t cmd, bool typed);
 
 // Whatever happens to the text within the scope of the outermost UndoStep
 // is one change: a multi-step operation opens one around its steps, and the

@@ -1,7 +1,7 @@
 // The bindings the programs add to the memo key table.
 #pragma once
 
-#include "platform/keyboard.h"
+#include "platform/keyboard/keyboard.h"
 
 // A control key as the exit bindings name it. The table matches a character
 // key by its character alone, so it is given without its scan code.

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "memo/find.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/screen/screen.h"
 #include "shell/shell.h"
 
 namespace {

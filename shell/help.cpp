@@ -2,9 +2,9 @@
 #include "shell/help.h"
 
 #include "memo/edit.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
-#include "platform/window.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/screen/screen.h"
+#include "platform/screen/window.h"
 #include "shell/shell.h"
 
 namespace {

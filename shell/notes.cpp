@@ -5,8 +5,8 @@
 #include <string>
 
 #include "memo/state.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/screen/screen.h"
 #include "shell/shell.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "memo/state.h"
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "memo/keys.h"
 #include "memo/status.h"
 #include "memo/undo.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/screen/screen.h"
 #include "shell/bindings.h"
 #include "shell/find.h"
 #include "shell/help.h"
@@ -183,6 +183,7 @@ bool StartShell(const ShellProfile& profile) {
   ResetShell();
   Shell.Profile = &profile;
   SetMinimumScreen(LayoutCols, LayoutRows);
+  PrepareRescue();
   SetTerminateHandler(RescueOnSignal);
   MemoSetSaveBlock(SaveBlock, sizeof SaveBlock);
   MemoConfirmOverwrite = AskOverwrite;

@@ -18,10 +18,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/keyboard.h"
-#include "platform/screen.h"
-#include "platform/terminal.h"
-#include "platform/window.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/screen/screen.h"
+#include "platform/screen/window.h"
+#include "platform/terminal/terminal.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include <map>
 #include <sstream>
 
-#include "platform/cp437.h"
-#include "platform/terminfo.h"
+#include "platform/screen/cp437.h"
+#include "platform/terminal/terminfo.h"
 #include "support/key_script.h"
 
 namespace fs = std::filesystem;
@@ -140,6 +140,11 @@ PtyProgram::PtyProgram(const PtyOptions& o) : Rows(o.Rows), Cols(o.Cols), TermNa
   launch.Env = {"HOME=" + Root + "/home", "PATH=/usr/bin:/bin", std::string("LANG=") + o.Locale,
                 std::string("LC_ALL=") + o.Locale};
   if (o.Term != nullptr) launch.Env.push_back(std::string("TERM=") + o.Term);
+  for (const std::string& var : o.Env) {
+    const std::string name = var.substr(0, var.find('=') + 1);
+    std::erase_if(launch.Env, [&](const std::string& v) { return v.starts_with(name); });
+    launch.Env.push_back(var);
+  }
   launch.Dir = WorkDir;
   launch.Rows = Rows;
   launch.Cols = Cols;

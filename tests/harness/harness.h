@@ -30,6 +30,7 @@ struct PtyOptions {
   std::vector<FixtureFile> Files;       // written into the directory first
   bool StdinNotTty = false;             // standard input from /dev/null
   bool StdoutNotTty = false;            // standard output to a file
+  std::vector<std::string> Env;         // NAME=value, in place of the usual value of NAME
 };
 
 // One cell as the terminal shows it. Colours are PC colours 0-15 (a bold

@@ -1,5 +1,5 @@
 // Code page 437 tables: one printable glyph per byte, and back.
-#include "platform/cp437.h"
+#include "platform/screen/cp437.h"
 
 #include <gtest/gtest.h>
 

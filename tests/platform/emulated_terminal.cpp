@@ -11,8 +11,8 @@
 #include <regex>
 #include <string>
 
-#include "platform/terminal.h"
-#include "platform/terminfo.h"
+#include "platform/terminal/terminal.h"
+#include "platform/terminal/terminfo.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/present.h"
+#include "platform/present/present.h"
 
 struct VTerm;
 struct VTermScreen;

@@ -1,6 +1,6 @@
 // Key decoding: the bytes each terminal sends, decoded with that terminal's
 // description loaded, give the PC key codes the key table expects.
-#include "platform/keydecode.h"
+#include "platform/terminal/keydecode.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminfo.h"
+#include "platform/terminal/terminfo.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/keydecode.h"
+#include "platform/terminal/keydecode.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The present step on small screens with xterm's strings: the exact bytes
 // each change costs, and what the terminal is left showing.
-#include "platform/present.h"
+#include "platform/present/present.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "emulated_terminal.h"
-#include "platform/terminfo.h"
+#include "platform/terminal/terminfo.h"
 
 namespace {
 

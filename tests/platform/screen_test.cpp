@@ -1,5 +1,5 @@
 // The screen model: text output, direct writes, scrolling and colours.
-#include "platform/screen.h"
+#include "platform/screen/screen.h"
 
 #include <gtest/gtest.h>
 

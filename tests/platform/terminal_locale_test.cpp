@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 
 namespace {
 

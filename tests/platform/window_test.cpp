@@ -1,5 +1,5 @@
 // Pop-up windows: drawing, shadow, explode and exact restore on erase.
-#include "platform/window.h"
+#include "platform/screen/window.h"
 
 #include <gtest/gtest.h>
 

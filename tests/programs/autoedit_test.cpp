@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "platform/window.h"
+#include "platform/screen/window.h"
 #include "program_fixture.h"
 #include "support/file_faults.h"
 #include "support/window_faults.h"

@@ -9,8 +9,8 @@
 
 #include "autoedit/autoedit.h"
 #include "memo/state.h"
-#include "platform/keyboard.h"
-#include "platform/window.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/screen/window.h"
 #include "resultview/resultview.h"
 #include "shell/shell.h"
 #include "support/fake_terminal.h"

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/keyboard.h"
-#include "platform/screen.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/screen/screen.h"
 #include "support/frame_check.h"
 
 // The screen as the user saw it while the program waited.

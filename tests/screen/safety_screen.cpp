@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "autoedit_pty.h"
-#include "platform/cp437.h"
+#include "platform/screen/cp437.h"
 
 namespace {
 

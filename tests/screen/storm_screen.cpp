@@ -20,8 +20,8 @@
 // After the harness: the platform's ScreenCell function would hide its type.
 #include "autoedit/autoedit.h"
 #include "memo/state.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/screen/screen.h"
 #include "support/fake_terminal.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <deque>
 #include <string>
 
-#include "platform/window.h"
+#include "platform/screen/window.h"
 #include "support/key_script.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/keyboard.h"
-#include "platform/screen.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/screen/screen.h"
 
 // Installs the fake back end on a fresh screen model, empties the queue,
 // zeroes the counters and resets the window settings and keyboard flags.

@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "memo/fileio.h"
+#include "disk/fileio.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "platform/screen.h"
+#include "platform/screen/screen.h"
 
 namespace {
 

@@ -28,7 +28,7 @@ struct PopupLook {
 // The cells that are not as a single-line frame with its header and shadow
 // draw them, one line each; "" when all are. The shadow is 0xDB down the
 // column left of the window and 0xDF along the row under it, both in
-// attribute 0 (see platform/window.cpp). With before, the screen without
+// attribute 0 (see platform/screen/window.cpp). With before, the screen without
 // the pop-up, the cells just past the shadow's ends and right of the top
 // corner must be as they were.
 std::string PopupFaults(const PopupLook& want, const CellReader& at,

@@ -1,7 +1,7 @@
 // Refuses a counted number of the window library's allocations.
 #include "support/window_faults.h"
 
-#include "platform/window.h"
+#include "platform/screen/window.h"
 
 namespace {
 
