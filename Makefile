@@ -9,6 +9,9 @@ SOAK_COMMANDS ?= 1000000
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
+	@if [ -f $(BUILD)/missing-packages ]; then \
+	  echo "Built autoedit and resultview, not the tests that need $$(cat $(BUILD)/missing-packages): 'make deps' installs them, and 'make test' runs it first."; \
+	fi
 
 # Installs the Debian packages the build needs that are missing, naming them
 # first; nothing when all are there. Only the goals that run something ask
@@ -16,19 +19,25 @@ all: configure
 deps:
 	@scripts/deps.sh
 
-# Configures afresh when the build directory has no cache yet or was
-# configured with other CMAKE_ARGS (kept in a stamp file beside the cache).
+# Configures afresh unless the last configure in the build directory finished
+# with the same CMAKE_ARGS: the stamp file beside the cache holds them and is
+# written only once CMake has succeeded, so a configure that failed or was
+# interrupted runs again. While packages of the tests were missing, CMake looks
+# for them again each time (without starting afresh).
 configure: export CONFIGURE_ARGS = $(CMAKE_ARGS)
 configure: $(if $(filter test run view,$(MAKECMDGOALS)),deps)
-	@if [ ! -f $(BUILD)/CMakeCache.txt ] || \
-	    [ "$$(cat $(BUILD)/cmake-args.stamp 2>/dev/null)" != "$$CONFIGURE_ARGS" ]; then \
+	@if [ ! -f $(BUILD)/CMakeCache.txt ] || [ ! -f $(BUILD)/cmake-args.stamp ] || \
+	    [ "$$(cat $(BUILD)/cmake-args.stamp)" != "$$CONFIGURE_ARGS" ]; then \
 	  rm -rf $(BUILD)/CMakeCache.txt $(BUILD)/CMakeFiles $(BUILD)/cmake-args.stamp && \
 	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS) && \
 	  printf '%s\n' "$$CONFIGURE_ARGS" > $(BUILD)/cmake-args.stamp; \
+	elif [ -f $(BUILD)/missing-packages ]; then \
+	  cmake $(BUILD) || { rm -f $(BUILD)/cmake-args.stamp; exit 1; }; \
 	fi
 
+# A run that finds no test fails: tests that were never built tested nothing.
 test: all
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 run: all
 	rm -rf $(BUILD)/run && mkdir -p $(BUILD)/run

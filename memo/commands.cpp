@@ -5,7 +5,9 @@
 #include "memo/draw.h"
 #include "memo/keys.h"
 #include "memo/paste.h"
+#include "memo/replay.h"
 #include "memo/undo.h"
+#include "memo/view.h"
 #include "memo/wrap.h"
 
 namespace {
@@ -136,7 +138,7 @@ void WordRight(EditSession& e) {
   const int len = Len(e);
   int col = s.CurCol;
   if (col <= len) {
-    ++col;
+    // From a blank the next word starts after the blanks.
     while (col <= len && b[static_cast<uint8_t>(col)] != Blank) ++col;
     while (col <= len && b[static_cast<uint8_t>(col)] == Blank) ++col;
     s.CurCol = static_cast<uint8_t>(col > 255 ? 255 : col);  // a held line of 255
@@ -320,9 +322,12 @@ void Reformat(EditSession& e) {
   CheckLineLimit(e);
 }
 
+// The whole text is one command: it waits for no key on its way.
 void ReformatText(EditSession& e) {
+  e.ErrorsHeld = true;
   ReformatAll(e);
   CheckLineLimit(e);
+  ReportHeldError(e);
 }
 
 void Help(EditSession& e) {
@@ -350,9 +355,8 @@ constexpr bool IsEndsLoop(void (*)(EditSession&, KeyCode)) {
   return false;
 }
 
-#define MEMO_COMMAND_EXIT_CHECK(number, name, verb, readOnly, undo)                            \
-  static_assert(IsEndsLoop(&verb) == IsExitCommand(number), "Cmd" #name ": exit rows end the " \
-                                                                        "loop");
+#define MEMO_COMMAND_EXIT_CHECK(number, name, verb, readOnly, undo) \
+  static_assert(IsEndsLoop(&verb) == IsExitCommand(number), "Cmd" #name);
 MEMO_COMMANDS(MEMO_COMMAND_EXIT_CHECK)
 #undef MEMO_COMMAND_EXIT_CHECK
 

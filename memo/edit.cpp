@@ -6,6 +6,7 @@
 #include "memo/keys.h"
 #include "memo/textstore.h"
 #include "memo/undo.h"
+#include "memo/view.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/screen/screen.h"
 
@@ -79,14 +80,6 @@ Cmd FilterCommand(Loop& l, Cmd cmd) {
     return CmdChar;
   }
   return cmd;
-}
-
-// The hook sees the text as it will be with the current line stored.
-void ShowStatus(EditSession& e) {
-  if (!MemoStatusHook) return;
-  MemoState& s = *e.State;
-  const ScopedValue<uint16_t> eof(s.EofPos, static_cast<uint16_t>(PendingEofPos(e)));
-  MemoStatusHook(s);
 }
 
 // Test and fuzz builds check the state after every command; shipped builds

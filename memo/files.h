@@ -12,10 +12,11 @@
 // every outcome leaves a 26 in the buffer and no file open. Only a missing
 // file, a directory, device, FIFO or socket of that name and a refused
 // permission give the empty text (LoadNoFile); other failures are read
-// errors. Nothing blocks. A text (the bytes before the first 26) without a
-// CR LF pair gets a CR before each LF; the limit of bufSize - 3 bytes
-// applies to the file and to the text so loaded. fileSize is the file's
-// size on disk. Remembers what the name led to (MemoFileOnDisk).
+// errors. Nothing blocks. The text is the bytes before the first 26 (all
+// of them when there is none) and may hold bufSize - 3 bytes, so every
+// saved text loads again; a text without a CR LF pair gets a CR before
+// each LF, and the limit applies to the text so loaded. fileSize is the
+// file's size on disk. Remembers what the name led to (MemoFileOnDisk).
 uint8_t MemoLoadFile(uint8_t* buffer, uint16_t bufSize, std::string_view fileName,
                      int32_t& fileSize);
 

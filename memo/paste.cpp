@@ -4,29 +4,13 @@
 #include "memo/paste.h"
 
 #include "memo/draw.h"
+#include "memo/view.h"
 #include "memo/wrap.h"
 
 namespace {
 
-// What one paste keeps between its bytes.
-struct PasteRun {
-  uint16_t Error;  // the refusal to report after the paste; 0 for none
-  bool Full;       // the text ran out of room: the rest is dropped
-  bool AfterCr;    // the last byte was a CR, so an LF now ends no line
-};
-PasteRun Run;
-
-// Stands in for the error hook during a paste. A refusal for want of room
-// or lines ends the typing; a line broken when fetched does not.
-void HoldError(MemoState&, uint16_t error) {
-  const bool room = error == ErrBufferFull || error == ErrLineLimitReached;
-  if (room && !Run.Full) {
-    Run.Full = true;
-    Run.Error = error;
-  } else if (Run.Error == 0) {
-    Run.Error = error;
-  }
-}
+// A CR ends a line, so an LF right after it ends none.
+bool AfterCr;
 
 int Len(const EditSession& e) {
   return e.LineBuf.Len();
@@ -77,12 +61,12 @@ void PasteChar(EditSession& e, uint8_t ch) {
 void PasteTab(EditSession& e) {
   const MemoState& s = *e.State;
   const int t = s.TabSize < 1 ? 1 : s.TabSize;
-  for (int n = t - (s.CurCol - 1) % t; n > 0 && !Run.Full; --n) PasteChar(e, Blank);
+  for (int n = t - (s.CurCol - 1) % t; n > 0 && !HeldRefusal(e); --n) PasteChar(e, Blank);
 }
 
 void PasteByte(EditSession& e, uint8_t b) {
-  const bool afterCr = Run.AfterCr;
-  Run.AfterCr = b == CR;
+  const bool afterCr = AfterCr;
+  AfterCr = b == CR;
   if (b == CR || (b == LF && !afterCr)) {
     EndLine(e);
   } else if (b == '\t') {
@@ -105,20 +89,20 @@ void PasteText(EditSession& e) {
     }
     return;
   }
-  Run = PasteRun{};
+  AfterCr = false;
+  e.ErrorsHeld = true;
   {
-    const ScopedValue<MemoErrorProc> held(MemoErrorHook, HoldError);
     const ScopedValue<bool> noIndent(s.AutoIndent, false);
     const ScopedValue<bool> insert(s.InsertMode, true);
     const ScopedValue<bool> drawHeld(e.DrawHeld, true);
     ParkLinesAfter(e, s.CurLine);
+    // A refusal for want of room or lines ends the typing, and the rest is
+    // read and dropped; a line broken when fetched does not.
     for (size_t n; (n = MemoReadPaste(chunk, sizeof chunk)) != 0;) {
-      for (size_t i = 0; i < n && !Run.Full; ++i) PasteByte(e, chunk[i]);
+      for (size_t i = 0; i < n && !HeldRefusal(e); ++i) PasteByte(e, chunk[i]);
     }
     UnparkAll(e);
   }
   e.RedrawAll = true;
-  if (Run.Error == 0) return;
-  RefreshView(e);
-  ReportError(e, Run.Error);
+  ReportHeldError(e);
 }

@@ -55,7 +55,8 @@ uint32_t TextLength(const uint8_t* buffer, uint32_t count) {
 bool FitText(uint8_t* buffer, uint32_t n, uint32_t count, uint32_t limit, bool& cut) {
   const LineFeeds lf = FindLineFeeds(buffer, n);
   if (lf.Count == 0 || lf.Paired) {
-    buffer[count] = EndOfText;
+    // Past the limit only a file's own 26 was read, and it ends the text.
+    if (count <= limit) buffer[count] = EndOfText;
     return true;
   }
   if (n + lf.Count > limit) {
@@ -77,15 +78,26 @@ uint8_t MemoLoadFile(uint8_t* buffer, uint16_t bufSize, std::string_view fileNam
   if (bufSize == 0) return LoadTooLarge;
   buffer[0] = EndOfText;
   const int32_t limit = static_cast<int32_t>(bufSize) - 3;
+  if (limit < 0) return LoadTooLarge;
+  // A save writes the text and its 26, so a file fits when its first 26
+  // comes within one byte past the limit: that byte is read too.
   DiskRead got{};
-  const uint8_t read = ReadDiskFile(fileName, buffer, limit, MemoLoadPartial, got);
+  const uint8_t read = ReadDiskFile(fileName, buffer, limit + 1, true, got);
   fileSize = got.FileSize;
-  if (read == LoadReadError) buffer[got.Count] = EndOfText;
+  if (read == LoadReadError) buffer[std::min(got.Count, static_cast<uint32_t>(limit))] = EndOfText;
   if (read != LoadOk && read != CloseError) return read;
-  const uint32_t n = TextLength(buffer, got.Count);
-  MemoFileOnDisk.TailHidden = n < got.Count && static_cast<int32_t>(n) + 1 < fileSize;
-  bool cut = got.Cut;
-  const bool fits = FitText(buffer, n, got.Count, static_cast<uint32_t>(limit), cut);
+  uint32_t count = got.Count, n = TextLength(buffer, count);
+  bool cut = false;
+  if (n > static_cast<uint32_t>(limit)) {  // no 26 among them: the file is too large
+    if (!MemoLoadPartial) {
+      buffer[0] = EndOfText;
+      return LoadTooLarge;
+    }
+    cut = true;
+    count = n = static_cast<uint32_t>(limit);
+  }
+  MemoFileOnDisk.TailHidden = n < count && static_cast<int32_t>(n) + 1 < fileSize;
+  const bool fits = FitText(buffer, n, count, static_cast<uint32_t>(limit), cut);
   if (read == CloseError) return CloseError;
   if (!fits) return LoadTooLarge;
   return cut ? LoadCutToFit : LoadOk;

@@ -19,8 +19,6 @@
 #include "shell/notes.h"
 #include "shell/rescue.h"
 
-ShellState Shell{};
-
 namespace {
 
 // Elements of the colour table, each with a colour and a monochrome value.
@@ -36,9 +34,6 @@ constexpr ColorPair ColorTable[ColorCount] = {
     {0x1C, 0x0F},  // ColorCtrl: light red on blue / bright white on black
 };
 
-// Text colours of the legend (yellow on blue, 0x1E, on every screen) and of
-// the load failures (light cyan on blue, 0x1B).
-constexpr uint8_t Blue = 1, Yellow = 14, LightCyan = 11;
 constexpr uint8_t LoadErrorCol = 27, LoadErrorRow = 12;
 constexpr uint8_t MessageCols = 80, MessageRows = 25;  // the text-output window for messages
 // The smallest screen the layout fits: the legend ends in column 80, the
@@ -280,20 +275,6 @@ void EndShell() {
 void ResetShell() {
   Shell = ShellState{};
   ClearStartNotes();
-}
-
-void DrawKeyBar() {
-  FastWrite(std::string(ScreenCols(), ' '), MemoErrorRow, 1, MemoErrorAttr);
-  TextBackground(Blue);
-  TextColor(Yellow);
-  GotoXY(Shell.Profile->LegendCol, 1);
-  WriteText(Shell.Profile->Legend);
-}
-
-void ShowBarMessage(std::string_view text) {
-  DrawKeyBar();
-  FastWrite(text, MemoErrorRow, 1, MemoErrorAttr);
-  GotoXY(static_cast<uint8_t>(text.size() + 2), MemoErrorRow);
 }
 
 int RunShell(const ShellProfile& profile) {

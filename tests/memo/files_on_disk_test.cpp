@@ -77,6 +77,13 @@ TEST_F(CoreFiles, LimitAppliesAfterConversion) {
        "\r\n\r\n\r\n\r\n\r\n\r\n\r"},
       {"LFs behind the 26 not counted", "abc\nde\nfg\x1A\n\n\n", false, LoadOk, "abc\r\nde\r\nfg"},
       {"too large on disk, cut", "abcdefghijkl\nmn", true, LoadCutToFit, "abcdefghijkl\r"},
+      // A 26 counts with the text: a full text as saved loads again.
+      {"full text and its 26", "abcdefghijklm\x1A", false, LoadOk, "abcdefghijklm"},
+      {"full text, 26, more", "abcdefghijklm\x1A\r\nnop", false, LoadOk, "abcdefghijklm"},
+      {"a 26 early in a long file", "ab\x1A" + std::string(40, 'q'), false, LoadOk, "ab"},
+      {"a 26 one byte too late", "abcdefghijklmn\x1A", false, LoadTooLarge, ""},
+      {"a 26 too late, cut", "abcdefghijklmn\x1A", true, LoadCutToFit, "abcdefghijklm"},
+      {"a 26 at the limit, lone LFs", "abcdefghijkl\n\x1A", false, LoadTooLarge, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -89,6 +96,26 @@ TEST_F(CoreFiles, LimitAppliesAfterConversion) {
     EXPECT_EQ(buf[14], 'x');
     EXPECT_EQ(buf[15], 'x');
   }
+}
+
+// Every text the editor may hold saves to a file that loads again: the
+// fullest, whose 26 stands at the buffer's last position but one, too.
+TEST_F(CoreFiles, AFullTextSavedLoadsAgain) {
+  constexpr uint16_t BufSize = 65521;
+  std::string text;
+  while (text.size() + 62 <= BufSize - 3) text += std::string(60, 'f') + "\r\n";
+  text += std::string(BufSize - 3 - text.size(), 'g');
+  MemoText t(text, BufSize);
+  ASSERT_EQ(t.State.EofPos, BufSize - 2);
+  ASSERT_EQ(Save(t, P("Input.dat"), false), SaveOk);
+  ASSERT_EQ(ReadFile(P("Input.dat")).size(), BufSize - 2u);
+  std::vector<uint8_t> buf(BufSize, 'x');
+  int32_t size = 0;
+  EXPECT_EQ(Load(P("Input.dat"), buf, size), LoadOk);
+  EXPECT_EQ(size, BufSize - 2);
+  EXPECT_EQ(LoadedText(buf).Text, text);
+  EXPECT_FALSE(MemoFileOnDisk.TailHidden);
+  EXPECT_EQ(buf[BufSize - 2], 'x');  // nothing written past the 26
 }
 
 // The largest LF-only text: one more LF does not fit once it is a CR LF.

@@ -1,7 +1,7 @@
 // Alt-R against Ctrl-B pressed from the top: the whole-text reformat keeps
 // its own lookups, parking and drawing, and must still leave every generated
-// text, cursor, window and error exactly as the paragraph steps do; its undo
-// gives the text back byte for byte.
+// text, cursor and window exactly as the paragraph steps do, and report once
+// what they report one by one; its undo gives the text back byte for byte.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -52,14 +52,15 @@ const TextKind Plain[] = {
 // (SplitDone false) carries over into Alt-R's next paragraph, which is then
 // wrapped but not joined, while each Ctrl-B starts afresh; so these outcomes
 // are digests recorded from the engine as it stood before the whole-text
-// reformat kept its own lookups. A changed digest is a changed outcome, to
-// be understood before anything is recorded anew.
+// reformat kept its own lookups, with its errors then held to one report.
+// A changed digest is a changed outcome, to be understood before anything is
+// recorded anew.
 const TextKind AtTheLimits[] = {
-    {"MarginOne", 5, 500, 1, 5, 256, true, false, 0, ErrBufferFull, 0x72f6f75044550cb5},
+    {"MarginOne", 5, 500, 1, 5, 256, true, false, 0, ErrBufferFull, 0x7254d13bcbeacf3c},
     {"PastTheLineLimit", 6, 3000, 16, 5, 256, true, false, 40, ErrLineLimitExceeded,
-     0x811f630472905116},
-    {"TightBuffer", 7, 3000, 20, 5, 3, true, false, 0, ErrBufferFull, 0xd4717da7b033580f},
-    {"Full64KRoomRunsOut", 9, 65400, 30, 23, 0, true, false, 0, ErrBufferFull, 0x87d30946fbb8c09e},
+     0x48f8c2cda676e55f},
+    {"TightBuffer", 7, 3000, 20, 5, 3, true, false, 0, ErrBufferFull, 0x9a8e673b5e81a6b1},
+    {"Full64KRoomRunsOut", 9, 65400, 30, 23, 0, true, false, 0, ErrBufferFull, 0x8b789e720121b9ec},
 };
 
 void PrintTo(const TextKind& k, std::ostream* os) {
@@ -174,6 +175,17 @@ class ReformatAllTest : public UndoTest, public ::testing::WithParamInterface<Te
   }
 };
 
+// The one report Alt-R makes of what Ctrl-B reports one by one: the first
+// refusal for room or lines, else the first error.
+std::vector<uint16_t> OneReport(const std::vector<uint16_t>& errors) {
+  const auto refusal = std::find_if(errors.begin(), errors.end(), [](uint16_t e) {
+    return e == ErrBufferFull || e == ErrLineLimitReached || e == ErrLineLimitExceeded;
+  });
+  if (refusal != errors.end()) return {*refusal};
+  if (errors.empty()) return {};
+  return {errors.front()};
+}
+
 // FNV-1a over everything an outcome holds, the errors 4 included.
 uint64_t Digest(const Outcome& o, const std::vector<uint16_t>& errors) {
   uint64_t h = 14695981039346656037u;
@@ -205,7 +217,7 @@ TEST_P(ReformatAllPlain, AsCtrlBFromTheTopAndUndoneByteForByte) {
   EXPECT_EQ(got.Top, want.Top);
   EXPECT_EQ(got.Modified, want.Modified);
   EXPECT_EQ(got.Rows, want.Rows);
-  EXPECT_EQ(got.Errors, want.Errors);
+  EXPECT_EQ(got.Errors, OneReport(want.Errors));
   ExpectUndone(text);
 }
 
@@ -217,6 +229,8 @@ using ReformatAllAtTheLimits = ReformatAllTest;
 TEST_P(ReformatAllAtTheLimits, AsRecordedAndUndoneByteForByte) {
   const std::string text = OpenKind();
   const Outcome got = ReformatAll(text);
+  // One report for the command, after the entry's for a text past its line limit.
+  EXPECT_EQ(Errors().size(), GetParam().MaxLines != 0 ? 2u : 1u);
   EXPECT_EQ(Digest(got, Errors()), GetParam().Digest) << std::hex << Digest(got, Errors());
   ExpectUndone(text);
 }

@@ -145,6 +145,39 @@ TEST_F(EditTest, RefusedEditShowsTheMessageAndEatsOneKey) {
   EXPECT_EQ(ScreenRowText(2, 22, 24), " 3 ");
 }
 
+// While a message waits, the status line already shows the text as the
+// command left it, as the next pass shows it: a paste filled the buffer, or
+// the cursor went down onto a line that had to be broken.
+TEST_F(EditTest, TheStatusLineShowsTheTextWhileAMessageWaits) {
+  static std::vector<std::string> seen;  // the status row at each message
+  MemoStatusHook = MemoShowStatus;
+  MemoErrorHook = [](MemoState&, uint16_t) { seen.push_back(ScreenRowText(2)); };
+  MemoReadPaste = ReadPaste;
+  ASSERT_TRUE(MemoBindKey(CmdPaste, 1, KeyPaste, 0));
+  EditOptions small;
+  small.BufSize = 20;
+  const struct {
+    const char* Name;
+    std::string Text;
+    EditOptions Opt;
+    std::string Paste;
+    const char* Keys;
+  } cases[] = {
+      {"a paste fills the buffer", "", small, "abcdefghij\r\nklmnopqrst\r\n", ""},
+      {"down onto a line too long", "ab\n" + Repeat('x', 200), {}, "", "<Down>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    seen.clear();
+    Open(c.Text, c.Opt);
+    if (!c.Paste.empty()) FakePaste(c.Paste);
+    Edit(c.Keys);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], ScreenRowText(2));
+    EXPECT_EQ(ScreenRowText(2, 8, 12), "2    ");
+  }
+}
+
 TEST_F(EditTest, StatusLineCountsTheTypedCharacters) {
   EditOptions o;
   o.BufSize = 102;

@@ -192,8 +192,9 @@ TEST_F(EditTest, ReformatLeavesTheTextAfterTheParagraphByteForByte) {
   EXPECT_TRUE(Errors().empty());
 }
 
-// Hooks called in the middle of a whole-text reformat see the whole text.
-TEST_F(EditTest, ErrorsDuringReformatAllSeeTheWholeText) {
+// The error hook, called once when a whole-text reformat is done, sees the
+// whole text.
+TEST_F(EditTest, ErrorsOfReformatAllSeeTheWholeText) {
   static size_t size;
   static int reports;
   reports = 0;
@@ -208,10 +209,37 @@ TEST_F(EditTest, ErrorsDuringReformatAllSeeTheWholeText) {
   OpenRaw(text + "end");
   size = Buf.size();
   Edit("<A-R>");
-  EXPECT_GE(reports, 4);  // each long line is broken at least once
+  EXPECT_EQ(reports, 1);  // each long line is broken, and that is told once
   EXPECT_EQ(St.BufSize, size);
   const std::string after = Text();
   EXPECT_EQ(std::count(after.begin(), after.end(), 'v'), 1200);
+}
+
+// A text of 255-character lines: Alt-R breaks every one of them, yet as one
+// command it reports once (the message of the first break), with the window
+// and the status line already showing the reformatted text. The first
+// message is the start's, for the cursor's line.
+TEST_F(EditTest, ReformatAllOfLongLinesReportsOnceAfterDrawing) {
+  static std::vector<std::vector<std::string>> seen;  // the rows at each message
+  MemoStatusHook = MemoShowStatus;
+  MemoErrorHook = [](MemoState&, uint16_t error) {
+    EXPECT_EQ(error, ErrLineBroken);
+    std::vector<std::string> rows;
+    for (uint8_t row = 2; row <= 7; ++row) rows.push_back(ScreenRowText(row));
+    seen.push_back(rows);
+  };
+  seen.clear();
+  std::string line;
+  while (line.size() < 255) line += line.size() % 5 == 4 ? ' ' : 'w';
+  std::string text;
+  for (int i = 0; i < 12; ++i) text += line.substr(0, 255) + "\r\n";
+  OpenRaw(text + "end");
+  Edit("<A-R>");
+  ASSERT_EQ(seen.size(), 2u);
+  std::vector<std::string> after;
+  for (uint8_t row = 2; row <= 7; ++row) after.push_back(ScreenRowText(row));
+  EXPECT_EQ(seen[1], after);
+  EXPECT_GT(St.CurLine, 30);  // the text was reformatted to its end
 }
 
 // The join puts its blank in before the line end comes out; with no byte to

@@ -120,6 +120,78 @@ TEST(AutoEditScreen, LargestFileLoadsAndOneByteMoreEndsWithOne) {
   EXPECT_EQ(p.FileContent("Input.dat").size(), 65519u);
 }
 
+// The text filled to its last byte saves with its 26, and that file loads.
+TEST(AutoEditScreen, AFullTextSavedOpensAgain) {
+  std::string saved;
+  {
+    PtyProgram p(WithInput(TextOfSize(65517)));
+    ASSERT_TRUE(Ready(p)) << p.Text(1) << p.Stderr();
+    p.Keys("<C-PgDn>");
+    p.Send("x");
+    ASSERT_TRUE(p.WaitText(2, 43, "100")) << p.Text(2);
+    p.Keys("<F2>");
+    ASSERT_TRUE(p.WaitText(1, 1, "File saved - Hit any key"));
+    p.Send(" ");
+    p.Keys("<Esc>");
+    EXPECT_EQ(p.WaitExit(), 0);
+    saved = p.FileContent("Input.dat");
+  }
+  ASSERT_EQ(saved, TextOfSize(65517) + "x\x1A");
+  PtyProgram p(WithInput(saved));
+  ASSERT_TRUE(Ready(p)) << p.Text(12) << p.Stderr();
+  EXPECT_EQ(p.Text(3, 1, 3), "kkk");
+  EXPECT_EQ(p.Text(2, 43, 45), "100");
+  p.Keys("<C-PgDn>");
+  p.Send("y");  // full: refused with its message
+  ASSERT_TRUE(p.WaitText(1, 1, "Edit buffer is full")) << p.Text(1);
+  ASSERT_TRUE(p.Settle());
+  p.Send(" ");
+  p.Keys("<Esc>");
+  EXPECT_EQ(p.WaitExit(), 0);
+  EXPECT_EQ(p.FileContent("Input.dat"), saved);
+}
+
+// Alt-R on a text of 255-character lines breaks every one of them but is one
+// command: the screen settles with the window reformatted and one message,
+// whose key clears it, and the next key types.
+TEST(AutoEditScreen, ReformatAllOfLongLinesSettlesWithOneMessage) {
+  constexpr const char* Broken = "Line too long, carriage return inserted. Press any key...";
+  std::string line;
+  while (line.size() < 255) line += line.size() % 6 == 5 ? ' ' : 'w';
+  std::string text;
+  for (int i = 0; i < 250; ++i) text += line + "\r\n";
+  text += "end\x1A";
+  PtyProgram p(WithInput(text));
+  ASSERT_TRUE(p.WaitText(1, 1, Broken)) << p.Text(1) << p.Stderr();  // the start's, for line 1
+  ASSERT_TRUE(p.Settle());  // a key before the wait would be dropped as typed ahead
+  p.Send(" ");
+  ASSERT_TRUE(p.WaitText(1, 1, std::string(80, ' ')));
+  p.Keys("<A-r>");
+  ASSERT_TRUE(p.WaitText(1, 1, Broken)) << p.Text(1);
+  ASSERT_TRUE(p.Settle(200));
+  for (int row = 3; row <= 25; ++row) {
+    EXPECT_EQ(p.Text(row, 79, 80), "  ") << "row " << row << " is not reformatted";
+  }
+  const int row = p.CursorRow();
+  EXPECT_NE(p.Text(row).find("end "), std::string::npos) << p.Text(row);  // on the last line
+  EXPECT_NE(p.Text(2, 1, 12), " Line: 1    ");  // the status shows the cursor's new line
+  p.Send(" ");
+  ASSERT_TRUE(p.WaitText(1, 1, std::string(80, ' ')));
+  ASSERT_TRUE(p.Settle(200));
+  EXPECT_EQ(p.Text(1), std::string(80, ' '));  // no second message
+  p.Send("Q");
+  ASSERT_TRUE(p.WaitFor([&] { return p.Text(row).find("endQ") != std::string::npos; }))
+      << p.Text(row);
+  p.Keys("<F2>");
+  ASSERT_TRUE(p.WaitText(1, 1, Saved));
+  p.Send(" ");
+  p.Keys("<Esc>");
+  EXPECT_EQ(p.WaitExit(), 0);
+  const std::string saved = p.FileContent("Input.dat");
+  EXPECT_EQ(std::count(saved.begin(), saved.end(), 'w'), std::count(text.begin(), text.end(), 'w'));
+  EXPECT_TRUE(saved.ends_with(" endQ\x1A"));
+}
+
 TEST(AutoEditScreen, QuitQuestionIgnoresOtherKeysAndNResumes) {
   PtyProgram p(WithInput(ThreeLines));
   ASSERT_TRUE(Ready(p)) << p.Text(1) << p.Stderr();

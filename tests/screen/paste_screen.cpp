@@ -115,6 +115,7 @@ TEST(PasteScreen, OverfillingKeepsWhatFitsWithOneMessageAndNoKeys) {
   ASSERT_TRUE(p.WaitText(1, 1, Full)) << p.Text(1);
   ASSERT_TRUE(p.Settle());
   EXPECT_EQ(p.Text(25, 1, 49), fits + " ");
+  EXPECT_EQ(p.Text(2, 1, 45), " Line: 1560   Column: 49     Buffer Used %100");  // while it waits
   p.Send(" ");
   ASSERT_TRUE(p.WaitText(1, 1, std::string(52, ' ')));
   ASSERT_TRUE(p.WaitText(2, 1, " Line: 1560   Column: 49   ")) << p.Text(2);
@@ -122,7 +123,14 @@ TEST(PasteScreen, OverfillingKeepsWhatFitsWithOneMessageAndNoKeys) {
   EXPECT_EQ(p.Text(1, 1, 52), std::string(52, ' '));  // no second message, no question
   EXPECT_EQ(p.FileContent("Input.dat"), file);        // nothing saved
   SaveAndLeave(p);
-  EXPECT_EQ(p.FileContent("Input.dat"), file + "\r\n" + fits + "\x1A");
+  const std::string saved = p.FileContent("Input.dat");
+  EXPECT_EQ(saved, file + "\r\n" + fits + "\x1A");
+
+  PtyProgram again(ProgramOptions("autoedit", {{"Input.dat", saved}}));  // the full text opens
+  ASSERT_TRUE(WaitForLegend(again, 53, EditLegend)) << again.Text(12) << again.Stderr();
+  EXPECT_EQ(again.Text(3, 1, 3), "kkk");
+  again.Keys("<Esc>");
+  EXPECT_EQ(again.WaitExit(), 0);
 }
 
 TEST(PasteScreen, TheViewerTakesAPasteWithoutAChange) {

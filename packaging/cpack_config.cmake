@@ -1,0 +1,6 @@
+# Read by cpack when it makes the package: the Depends of the programs as built.
+if(CPACK_GENERATOR STREQUAL "DEB")
+  execute_process(COMMAND ${CPACK_AUTOEDIT_DEPENDS_COMMAND}
+    OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_DEPENDS OUTPUT_STRIP_TRAILING_WHITESPACE
+    COMMAND_ERROR_IS_FATAL ANY)
+endif()
