@@ -105,6 +105,7 @@ TEST_F(SaveCorners, ABackupThatIsTheFileItselfGetsACopy) {
     SCOPED_TRACE(thirdName ? "and a third name" : "two names");
     fs::remove_all(Dir);
     fs::create_directory(Dir);
+    MemoForgetDiskFile();  // a new file, as at a fresh start
     WriteFile(P("Input.dat"), OldText);
     fs::create_hard_link(P("Input.dat"), P("Input.BAK"));
     if (thirdName) fs::create_hard_link(P("Input.dat"), P("other.dat"));
@@ -204,6 +205,7 @@ TEST_F(SaveCorners, AFifoSwappedInIsNeverOpened) {
   fifoName = P("Input.dat");
   for (const bool saving : {false, true}) {
     SCOPED_TRACE(saving ? "save" : "load");
+    MemoForgetDiskFile();
     fs::remove(fifoName);
     WriteFile(fifoName, OldText);
     swapped = readerSeen = false;
