@@ -41,10 +41,6 @@ ssize_t SysReadDirectory(int dir, void* buf, size_t n) {
   return syscall(SYS_getdents64, dir, buf, n);
 }
 
-}  // namespace
-
-namespace {
-
 // Without /proc: the name opened again, without blocking, and checked to
 // be the file looked at.
 int ReopenByName(int dir, const char* name, int flags, bool follow, const struct stat& was) {

@@ -179,8 +179,9 @@ void MemoForgetDiskFile() {
 
 bool MemoDiskFileChanged(std::string_view fileName) {
   char path[PathSize];
-  if (!CopyName(fileName, path, sizeof path) || strcmp(MemoFileOnDisk.Name, path) != 0)
+  if (!CopyName(fileName, path, sizeof path) || strcmp(MemoFileOnDisk.Name, path) != 0) {
     return false;
+  }
   const Located now = Locate(path);
   return now.Kind != Found::Failed && DiffersFromRecord(now);
 }
