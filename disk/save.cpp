@@ -35,6 +35,7 @@ struct Job {
   Located Found;  // of the name; for a file, as it stands under the lock
   Fd Lock;        // open on the old file and locked; -1 for a new file
   uint8_t Why;    // with AskFirst: what to ask
+  bool Checked;   // found unchanged: what happens to the file now is ours
 };
 
 // The whole text, at the start of fd.
@@ -243,7 +244,7 @@ uint8_t CheckUnchanged(Job& job) {
 void TakeOwnChange(const Job& job) {
   MemoDiskFile& d = MemoFileOnDisk;
   struct stat st;
-  if (job.Target.Dir < 0 || strcmp(d.Name, job.Path) != 0 ||
+  if (!job.Checked || job.Target.Dir < 0 || strcmp(d.Name, job.Path) != 0 ||
       FileOps.StatusAt(job.Target.Dir, job.Target.Base, &st, AT_SYMLINK_NOFOLLOW) != 0) {
     return;
   }
@@ -266,6 +267,7 @@ uint8_t Prepare(Job& job, bool makeBackup, const char* backup) {
   }
   const uint8_t checked = CheckUnchanged(job);
   if (checked != SaveOk) return checked;
+  job.Checked = true;
   if (!exists) return FindTarget(job.Path, job.Found, job.Target);
   if (makeBackup && job.Found.St.st_nlink > 1) {
     RemoveSecondNames(backup, job.Found.St);
@@ -300,7 +302,7 @@ uint8_t SaveOnce(Job& job, bool makeBackup) {
 
 uint8_t Save(const Text& text, const char* path, bool makeBackup) {
   for (;;) {
-    Job job{text, path, nullptr, {}, {}, {}, 0};
+    Job job{text, path, nullptr, {}, {}, {}, 0, false};
     const uint8_t result = SaveOnce(job, makeBackup);
     if (result != AskFirst && result != SaveOk) TakeOwnChange(job);
     if (result != AskFirst) return result;
