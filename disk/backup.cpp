@@ -60,7 +60,7 @@ bool MayReplace(int dir, const struct stat& st) {
 }  // namespace
 
 uint8_t PrepareBackup(const char* backupName, const NamePlace& target, const struct stat& old,
-                      bool byLink, Backup& b) {
+                      BackupBy by, Backup& b) {
   if (backupName == nullptr) return SaveOk;
   if (backupName[0] == '\0' || !OpenPlace(backupName, b.Bak)) return BackupCreateError;
   RemoveLeftovers(b.Bak);
@@ -74,12 +74,13 @@ uint8_t PrepareBackup(const char* backupName, const NamePlace& target, const str
   } else if (errno != ENOENT) {
     return BackupCreateError;
   }
-  if (byLink && LinkTemporary(target, b.Bak.Dir, b.Bak.Base, old, b.Tmp, sizeof b.Tmp)) {
+  if (by == BackupBy::Link &&
+      LinkTemporary(target, b.Bak.Dir, b.Bak.Base, old, b.Tmp, sizeof b.Tmp)) {
     b.Ready = true;
     return SaveOk;
   }
   // A name of the same file cannot keep its old text: a copy can.
-  Fd from{FileOpenChecked(target.Dir, target.Base, O_RDONLY, false, &old)};
+  Fd from{FileOpenChecked(target.Dir, target.Base, O_RDONLY, Symlinks::NotFollowed, &old)};
   if (from.N < 0) return BackupCreateError;
   return WriteBackupCopy(from.N, b, old);
 }
@@ -87,7 +88,7 @@ uint8_t PrepareBackup(const char* backupName, const NamePlace& target, const str
 bool CommitBackup(Backup& b) {
   if (!b.Ready) return false;
   b.Ready = false;
-  if (FileOps.Rename(b.Bak.Dir, b.Tmp, b.Bak.Dir, b.Bak.Base, true) != 0) {
+  if (FileOps.Rename(b.Bak.Dir, b.Tmp, b.Bak.Dir, b.Bak.Base, OnExisting::Replace) != 0) {
     FileOps.Remove(b.Bak.Dir, b.Tmp);
     return false;
   }
@@ -101,7 +102,7 @@ void DropBackup(Backup& b) {
 }
 
 bool RestoreFromBackup(int fd, const Backup& b) {
-  Fd from{FileOpenChecked(b.Bak.Dir, b.Bak.Base, O_RDONLY, false)};
+  Fd from{FileOpenChecked(b.Bak.Dir, b.Bak.Base, O_RDONLY, Symlinks::NotFollowed)};
   if (from.N < 0 || FileOps.Seek(fd, 0, SEEK_SET) != 0) return false;
   off_t size;
   return CopyRest(from.N, fd, size) && FileOps.Truncate(fd, size) == 0 && FileOps.Sync(fd) == 0;
@@ -115,7 +116,7 @@ void MemoSetSaveBlock(uint8_t* block, uint32_t size) {
 bool KeepOldBytes(const NamePlace& target, const struct stat& old) {
   if (old.st_size > static_cast<off_t>(saveBlockSize)) return false;
   keptBytes = static_cast<uint32_t>(old.st_size);
-  Fd from{FileOpenChecked(target.Dir, target.Base, O_RDONLY, false, &old)};
+  Fd from{FileOpenChecked(target.Dir, target.Base, O_RDONLY, Symlinks::NotFollowed, &old)};
   if (from.N < 0) return false;
   // One more byte than expected shows a file that grew meanwhile.
   const size_t ask = keptBytes < saveBlockSize ? keptBytes + 1u : keptBytes;

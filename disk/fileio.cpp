@@ -24,15 +24,15 @@ int SysStatusAt(int dir, const char* path, struct stat* st, int flags) {
 int SysAllocate(int fd, off_t length) {
   return fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length);
 }
-int SysLock(int fd, bool wait) {
-  return flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB);
+int SysLock(int fd, LockWait wait) {
+  return flock(fd, wait == LockWait::Wait ? LOCK_EX : LOCK_EX | LOCK_NB);
 }
-int SysRename(int fromDir, const char* from, int toDir, const char* to, bool replace) {
-  if (replace) return renameat(fromDir, from, toDir, to);
+int SysRename(int fromDir, const char* from, int toDir, const char* to, OnExisting existing) {
+  if (existing == OnExisting::Replace) return renameat(fromDir, from, toDir, to);
   return renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE);
 }
-int SysLink(int fromDir, const char* from, int toDir, const char* to, bool follow) {
-  return linkat(fromDir, from, toDir, to, follow ? AT_SYMLINK_FOLLOW : 0);
+int SysLink(int fromDir, const char* from, int toDir, const char* to, Symlinks links) {
+  return linkat(fromDir, from, toDir, to, links == Symlinks::Followed ? AT_SYMLINK_FOLLOW : 0);
 }
 int SysRemove(int dir, const char* path) {
   return unlinkat(dir, path, 0);
@@ -43,8 +43,9 @@ ssize_t SysReadDirectory(int dir, void* buf, size_t n) {
 
 // Without /proc: the name opened again, without blocking, and checked to
 // be the file looked at.
-int ReopenByName(int dir, const char* name, int flags, bool follow, const struct stat& was) {
-  const int fd = FileOpenAt(dir, name, flags | O_NONBLOCK | O_NOCTTY | (follow ? 0 : O_NOFOLLOW));
+int ReopenByName(int dir, const char* name, int flags, Symlinks links, const struct stat& was) {
+  const int nofollow = links == Symlinks::Followed ? 0 : O_NOFOLLOW;
+  const int fd = FileOpenAt(dir, name, flags | O_NONBLOCK | O_NOCTTY | nofollow);
   struct stat st;
   if (fd < 0) return -1;
   if (FileOps.Status(fd, &st) == 0 && st.st_dev == was.st_dev && st.st_ino == was.st_ino) {
@@ -101,8 +102,9 @@ bool FileClose(int fd) {
   return FileOps.Close(fd) == 0 || errno == EINTR;
 }
 
-int FileOpenChecked(int dir, const char* name, int flags, bool follow, const struct stat* expect) {
-  const int path = FileOpenAt(dir, name, O_PATH | (follow ? 0 : O_NOFOLLOW));
+int FileOpenChecked(int dir, const char* name, int flags, Symlinks links,
+                    const struct stat* expect) {
+  const int path = FileOpenAt(dir, name, O_PATH | (links == Symlinks::Followed ? 0 : O_NOFOLLOW));
   if (path < 0) return -1;
   struct stat st;
   int fd = -1, err = EAGAIN;
@@ -113,7 +115,7 @@ int FileOpenChecked(int dir, const char* name, int flags, bool follow, const str
     char proc[40];
     snprintf(proc, sizeof proc, "/proc/self/fd/%d", path);
     fd = FileOpenAt(AT_FDCWD, proc, flags | O_NOCTTY);
-    if (fd < 0 && errno == ENOENT) fd = ReopenByName(dir, name, flags, follow, st);
+    if (fd < 0 && errno == ENOENT) fd = ReopenByName(dir, name, flags, links, st);
     err = errno;
   }
   FileClose(path);

@@ -55,10 +55,10 @@ void RememberWritten(const Job& job, const struct stat& st) {
 // from the backup made first, or from the reserved block.
 uint8_t SaveInPlace(Job& job) {
   const struct stat& old = job.Found.St;
-  Fd fd{FileOpenChecked(job.Target.Dir, job.Target.Base, O_WRONLY, false, &old)};
+  Fd fd{FileOpenChecked(job.Target.Dir, job.Target.Base, O_WRONLY, Symlinks::NotFollowed, &old)};
   if (fd.N < 0) return SaveCreateError;
   Backup b;
-  const uint8_t prepared = PrepareBackup(job.BackupName, job.Target, old, false, b);
+  const uint8_t prepared = PrepareBackup(job.BackupName, job.Target, old, BackupBy::Copy, b);
   if (prepared != SaveOk) return prepared;
   const bool backedUp = b.Ready;
   if (backedUp && !CommitBackup(b)) return BackupCreateError;
@@ -132,12 +132,14 @@ bool PutInPlace(const Job& job, const char* tmp) {
   const NamePlace& target = job.Target;
   if (job.Found.Kind == Found::File) {
     return StillThere(target, job.Found.St) &&
-           FileOps.Rename(target.Dir, tmp, target.Dir, target.Base, true) == 0;
+           FileOps.Rename(target.Dir, tmp, target.Dir, target.Base, OnExisting::Replace) == 0;
   }
-  if (FileOps.Rename(target.Dir, tmp, target.Dir, target.Base, false) == 0) return true;
+  if (FileOps.Rename(target.Dir, tmp, target.Dir, target.Base, OnExisting::Refuse) == 0)
+    return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
   // No such rename here: a link cannot replace an existing name either.
-  if (FileOps.Link(target.Dir, tmp, target.Dir, target.Base, false) != 0) return false;
+  if (FileOps.Link(target.Dir, tmp, target.Dir, target.Base, Symlinks::NotFollowed) != 0)
+    return false;
   FileOps.Remove(target.Dir, tmp);
   return true;
 }
@@ -146,7 +148,8 @@ bool PutInPlace(const Job& job, const char* tmp) {
 // keeps a name (its backup) until the new one has taken its place.
 uint8_t SaveByRename(Job& job, const char* tmp, const struct stat& written) {
   Backup b;
-  const uint8_t prepared = PrepareBackup(job.BackupName, job.Target, job.Found.St, true, b);
+  const uint8_t prepared =
+      PrepareBackup(job.BackupName, job.Target, job.Found.St, BackupBy::Link, b);
   if (prepared != SaveOk) {
     FileOps.Remove(job.Target.Dir, tmp);
     return prepared;
@@ -199,14 +202,14 @@ uint8_t FindTarget(const char* path, const Located& found, Place& target) {
 // (a file we may not read is saved unlocked).
 bool LockTarget(Job& job) {
   const NamePlace& t = job.Target;
-  job.Lock.N = FileOpenChecked(t.Dir, t.Base, O_RDONLY, false, &job.Found.St);
+  job.Lock.N = FileOpenChecked(t.Dir, t.Base, O_RDONLY, Symlinks::NotFollowed, &job.Found.St);
   if (job.Lock.N < 0 && errno == EACCES) {
-    job.Lock.N = FileOpenChecked(t.Dir, t.Base, O_WRONLY, false, &job.Found.St);
+    job.Lock.N = FileOpenChecked(t.Dir, t.Base, O_WRONLY, Symlinks::NotFollowed, &job.Found.St);
   }
   if (job.Lock.N < 0) return errno == EACCES;
   int r;
   do {
-    r = FileOps.Lock(job.Lock.N, true);
+    r = FileOps.Lock(job.Lock.N, LockWait::Wait);
   } while (r != 0 && errno == EINTR);
   // Where locks are not kept the save goes on alone, as before.
   return FileOps.Status(job.Lock.N, &job.Found.St) == 0 && StillThere(t, job.Found.St);

@@ -74,11 +74,13 @@ struct Backup {
   bool Ready = false;
 };
 
+enum class BackupBy : uint8_t { Copy, Link };
+
 // Readies the backup of the old file at target: a second name when the file
-// is about to be replaced (byLink), else a copy. SaveOk, with Ready false
+// is about to be replaced (BackupBy::Link), else a copy. SaveOk, with Ready false
 // when none can be made where that is allowed; else the step that failed.
 uint8_t PrepareBackup(const char* backupName, const NamePlace& target, const struct stat& old,
-                      bool byLink, Backup& b);
+                      BackupBy by, Backup& b);
 // The ready backup takes the backup's name, replacing the old one whole.
 bool CommitBackup(Backup& b);
 void DropBackup(Backup& b);

@@ -57,11 +57,11 @@ bool TemporaryName(const char* base, char* name, size_t nameSize) {
 
 // Links a fresh temporary name of base in dir to from (in fromDir); false
 // and errno when every name was taken or the link failed.
-bool LinkUnderTemporaryName(int fromDir, const char* from, bool follow, int dir, const char* base,
-                            char* name, size_t nameSize) {
+bool LinkUnderTemporaryName(int fromDir, const char* from, Symlinks links, int dir,
+                            const char* base, char* name, size_t nameSize) {
   for (unsigned n = 0; n < TempTries; ++n) {
     if (!TemporaryName(base, name, nameSize)) break;
-    if (FileOps.Link(fromDir, from, dir, name, follow) == 0) return true;
+    if (FileOps.Link(fromDir, from, dir, name, links) == 0) return true;
     if (errno != EEXIST) break;
   }
   name[0] = '\0';
@@ -110,7 +110,7 @@ int CreateTemporary(int dir, const char* base, char* name, size_t nameSize) {
   if (CanNameLater()) {
     const int fd = FileOpenAt(dir, ".", O_TMPFILE | O_WRONLY | O_NOCTTY, PrivateMode);
     if (fd >= 0) {
-      FileOps.Lock(fd, false);  // before it has a name: no one else can hold it
+      FileOps.Lock(fd, LockWait::NoWait);  // before it has a name: no one else can hold it
       return fd;
     }
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
@@ -120,7 +120,7 @@ int CreateTemporary(int dir, const char* base, char* name, size_t nameSize) {
     const int fd =
         FileOpenAt(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, PrivateMode);
     if (fd >= 0) {
-      FileOps.Lock(fd, false);  // where locks are not kept, age alone protects it
+      FileOps.Lock(fd, LockWait::NoWait);  // where locks are not kept, age alone protects it
       return fd;
     }
     if (errno != EEXIST) break;
@@ -133,12 +133,13 @@ bool NameTemporary(int dir, const char* base, int fd, char* name, size_t nameSiz
   if (name[0] != '\0') return true;
   char proc[40];
   snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
-  return LinkUnderTemporaryName(AT_FDCWD, proc, true, dir, base, name, nameSize);
+  return LinkUnderTemporaryName(AT_FDCWD, proc, Symlinks::Followed, dir, base, name, nameSize);
 }
 
 bool LinkTemporary(const NamePlace& target, int dir, const char* base, const struct stat& old,
                    char* name, size_t nameSize) {
-  if (!LinkUnderTemporaryName(target.Dir, target.Base, false, dir, base, name, nameSize)) {
+  if (!LinkUnderTemporaryName(target.Dir, target.Base, Symlinks::NotFollowed, dir, base, name,
+                              nameSize)) {
     return false;
   }
   struct stat made;
@@ -156,8 +157,8 @@ void RemoveLeftovers(const NamePlace& place) {
     if (st.st_uid != geteuid() || st.st_nlink != 1 || now - st.st_mtim.tv_sec < StaleSeconds) {
       return;
     }
-    Fd fd{FileOpenChecked(place.Dir, entry, O_RDONLY, false, &st)};
-    if (fd.N >= 0 && FileOps.Lock(fd.N, false) == 0) FileOps.Remove(place.Dir, entry);
+    Fd fd{FileOpenChecked(place.Dir, entry, O_RDONLY, Symlinks::NotFollowed, &st)};
+    if (fd.N >= 0 && FileOps.Lock(fd.N, LockWait::NoWait) == 0) FileOps.Remove(place.Dir, entry);
   });
 }
 

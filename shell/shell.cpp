@@ -15,6 +15,7 @@
 #include "platform/screen/screen.h"
 #include "shell/bindings.h"
 #include "shell/find.h"
+#include "shell/go_to_line.h"
 #include "shell/help.h"
 #include "shell/notes.h"
 #include "shell/rescue.h"
@@ -108,6 +109,7 @@ void PrepareEditor() {
   MemoErrorHook = MemoShowError;
   AddExitBindings();
   if (!Shell.Profile->ReadOnly) AddUndoBindings();
+  if (Shell.Profile->CheckLines != nullptr) AddLineCheckBinding();
 }
 
 // A text that can change gets the undo record.
@@ -203,10 +205,10 @@ bool StartShell(const ShellProfile& profile) {
   PrepareEditor();
   NoteEarlierRescue();
   if (MemoFileOnDisk.TailHidden) {
-    AddStartNote(std::string(profile.DataFileName) + ": text after the end mark is not shown");
+    AddNote(std::string(profile.DataFileName) + ": text after the end mark is not shown");
   }
   if (MemoFileOnDisk.NotLoaded && profile.Save != nullptr) {
-    AddStartNote(std::string(profile.DataFileName) + " could not be read: the editor starts empty");
+    AddNote(std::string(profile.DataFileName) + " could not be read: the editor starts empty");
   }
   Shell.EditorReady = true;
   return true;
@@ -274,7 +276,7 @@ void EndShell() {
 
 void ResetShell() {
   Shell = ShellState{};
-  ClearStartNotes();
+  ClearNotes();
 }
 
 int RunShell(const ShellProfile& profile) {
@@ -301,6 +303,12 @@ int RunShell(const ShellProfile& profile) {
         break;
       case CmdFindNext:
         FindAgain();
+        break;
+      case CmdGoToLine:
+        GoToLineAsking();
+        break;
+      case CmdCheckLines:
+        if (profile.CheckLines != nullptr) profile.CheckLines();
         break;
       default:
         break;

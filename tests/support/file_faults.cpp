@@ -97,7 +97,7 @@ int Owner(int fd, uid_t uid, gid_t gid) {
 int Mode(int fd, mode_t mode) {
   return Inject(FileStep::Mode) ? -1 : SystemFileOps.Mode(fd, mode);
 }
-int Lock(int fd, bool wait) {
+int Lock(int fd, LockWait wait) {
   return Inject(FileStep::Lock) ? -1 : SystemFileOps.Lock(fd, wait);
 }
 int Close(int fd) {
@@ -110,12 +110,12 @@ int Close(int fd) {
   errno = saved;
   return -1;
 }
-int Rename(int fromDir, const char* from, int toDir, const char* to, bool replace) {
-  return Inject(FileStep::Rename) ? -1 : SystemFileOps.Rename(fromDir, from, toDir, to, replace);
+int Rename(int fromDir, const char* from, int toDir, const char* to, OnExisting existing) {
+  return Inject(FileStep::Rename) ? -1 : SystemFileOps.Rename(fromDir, from, toDir, to, existing);
 }
-int Link(int fromDir, const char* from, int toDir, const char* to, bool follow) {
-  if (Inject(follow ? FileStep::Name : FileStep::Link)) return -1;
-  return SystemFileOps.Link(fromDir, from, toDir, to, follow);
+int Link(int fromDir, const char* from, int toDir, const char* to, Symlinks links) {
+  if (Inject(links == Symlinks::Followed ? FileStep::Name : FileStep::Link)) return -1;
+  return SystemFileOps.Link(fromDir, from, toDir, to, links);
 }
 int Remove(int dir, const char* path) {
   return Inject(FileStep::Remove) ? -1 : SystemFileOps.Remove(dir, path);
