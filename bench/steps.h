@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "screen_cost.h"
-#include "support/pty_session.h"
+#include "tests/support/pty_session.h"
 
 using BenchClock = std::chrono::steady_clock;
 
@@ -19,6 +19,10 @@ struct SettleTimes {
   int StartMs;  // the same for start-up, which may be slow
   int LimitMs;  // no step lasts longer than this
 };
+
+// The paste's settle time at least: peers that take it as keys stop to
+// redraw for a tenth of a second and more.
+constexpr int PasteQuietMs = 1500;
 
 struct TermPrices;
 
