@@ -208,7 +208,7 @@ void ReplaceAllOf1000(benchmark::State& bs) {
   Editor ed;
   std::string t;
   for (int i = 0; t.size() < 64500; ++i) {
-    t += i < 1000 ? "T24HS against a dealer's four and hit\r\n"
+    t += i < 1000 ? "T24HS against a dealer's four: hit\r\n"
                   : "T24HS against a dealer's four, stand\r\n";
   }
   t.resize(64500);
@@ -224,7 +224,7 @@ void ReplaceAllOf1000(benchmark::State& bs) {
     bs.PauseTiming();
     setUp();
     bs.ResumeTiming();
-    r = MemoReplace(ed.State, " hit", " hits", AnswerAll);
+    r = MemoReplace(ed.State, "hit", "hits", AnswerAll);
   }
   if (r.Count != 1000) bs.SkipWithError("not 1,000 replaced");
   bs.counters["replaced"] = r.Count;

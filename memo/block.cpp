@@ -24,12 +24,16 @@ uint16_t CursorPos(const MemoState& s) {
 
 }  // namespace
 
+// Just after the last CR LF pair that ends before p.
 uint16_t StartOfLineAt(const MemoState& s, uint16_t p) {
-  while (p > 2 && !(BufAt(s, static_cast<uint16_t>(p - 2)) == CR &&
-                    BufAt(s, static_cast<uint16_t>(p - 1)) == LF)) {
-    --p;
+  for (uint32_t below = p - 1u; below > 1;) {  // an LF at positions 2 .. below
+    const void* hit = memrchr(s.Buffer + 1, LF, below - 1u);
+    if (hit == nullptr) break;
+    const uint32_t lf = static_cast<uint32_t>(static_cast<const uint8_t*>(hit) - s.Buffer) + 1;
+    if (BufAt(s, static_cast<uint16_t>(lf - 1)) == CR) return static_cast<uint16_t>(lf + 1);
+    below = lf - 1;
   }
-  return p > 2 ? p : 1;
+  return 1;
 }
 
 int BreaksFor(int len) {
