@@ -22,6 +22,10 @@ BindOutcome MatchKeys(const uint8_t* table, const uint8_t* bytes, uint8_t count,
 void KeysToBytes(uint8_t numKeys, KeyCode key1, KeyCode key2, uint8_t* bytes, uint8_t& count);
 using KeySourceFunc = KeyCode (*)();
 Cmd ReadCommand(const uint8_t* table, KeySourceFunc keySource, KeyCode& lastKey);
+// What the keys, read in this order, make of the table as ReadCommand reads
+// them: Exact with the command, Partial while a further key may complete
+// one, else NoMatch.
+BindOutcome MatchKeyCodes(const uint8_t* table, const KeyCode* keys, size_t n, uint8_t& command);
 bool AddBinding(uint8_t* table, uint16_t capacity, uint8_t command, uint8_t numKeys, KeyCode key1,
                 KeyCode key2);
 bool MemoBindKey(uint8_t command, uint8_t numKeys, KeyCode key1, KeyCode key2);

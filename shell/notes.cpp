@@ -20,10 +20,13 @@ void ShowStatusWithNotes(MemoState& state) {
   MemoStatusHook = StatusBeforeNotes;
   if (MemoStatusHook != nullptr) MemoStatusHook(state);
   const uint8_t col = CursorCol(), row = CursorRow();
+  const bool editing = Shell.Editing;
+  Shell.Editing = false;  // a note takes any key, on a terminal too small too
   for (int i = 0; i < NoteCount; ++i) {
     ShowBarMessage(Notes[i]);
     ReadKeyWord();
   }
+  Shell.Editing = editing;
   ClearStartNotes();
   DrawKeyBar();
   SetCursorPos(col, row);  // back in the text, where editing goes on

@@ -39,6 +39,7 @@ struct ShellState {
   bool HelpShowing;             // the help window covers the editor
   bool RelayoutDue;             // the screen changed size while it did
   bool SaveFailed;              // the last save failed: the file on disk is not the text
+  bool Editing;                 // MemoEdit is running: keys are the editor's commands
   std::string FindText;         // the last text searched for, in PC characters; "" until then
 };
 extern ShellState Shell;
@@ -51,8 +52,15 @@ void ResetShell();
 void DrawKeyBar();
 
 // The key legend, then text from column 1 in MemoErrorAttr; the cursor ends
-// one blank column after the text.
+// one blank column after the text. A terminal too small for the screen shows
+// the text in its notice's place until the legend is drawn again.
 void ShowBarMessage(std::string_view text);
+
+// Keys typed while the terminal is too small for the screen: a question or
+// message outside the editor takes every key; the editor takes only its
+// ways out (Esc, Alt-F2, Ctrl-K Ctrl-Q, Ctrl-F2, Ctrl-K Ctrl-X, Ctrl-Break),
+// which then leave as at any size.
+HeldKeys JudgeKeysWhileTooSmall(const KeyCode* keys, size_t n);
 
 // The whole program after the terminal and the memo start-up: start-up and
 // loading, the editing loop with the profile's save (asked first when the

@@ -9,9 +9,10 @@ struct KeyboardState {
   bool KbdInsert;             // insert state of the keyboard flag byte
   TerminateHandler OnTerminate;
   ResizeHandler OnResize;
+  SmallScreenJudge OnSmallScreen;
 };
 
-KeyboardState K = {nullptr, true, false, nullptr, nullptr};
+KeyboardState K = {nullptr, true, false, nullptr, nullptr, nullptr};
 
 }  // namespace
 
@@ -53,6 +54,12 @@ void SetResizeHandler(ResizeHandler handler) {
 }
 ResizeHandler GetResizeHandler() {
   return K.OnResize;
+}
+void SetSmallScreenJudge(SmallScreenJudge judge) {
+  K.OnSmallScreen = judge;
+}
+SmallScreenJudge GetSmallScreenJudge() {
+  return K.OnSmallScreen;
 }
 
 bool GetCheckBreak() {

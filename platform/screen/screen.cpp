@@ -1,6 +1,7 @@
 // The screen model: cells, cursor, text-output window and text attribute.
 #include "platform/screen/screen.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -21,6 +22,8 @@ struct ScreenModel {
   ScrollEvent Scrolls[MaxScrollEvents];
   size_t ScrollCount;        // may exceed MaxScrollEvents: overflow
   uint8_t MinRows, MinCols;  // the layout's smallest screen
+  char Notice[80];           // the line a too-small terminal shows instead
+  uint8_t NoticeLen;         // its length; 0 for the notice's own
   uint32_t Generation;       // ScreenGeneration()
 };
 
@@ -163,6 +166,7 @@ void ScreenInit(int rows, int cols, uint8_t videoMode) {
   S.Bells = 0;
   S.ScrollCount = 0;
   S.MinRows = S.MinCols = 1;
+  S.NoticeLen = 0;
 }
 
 // The cells are reshaped in place: a wider row moves its cells to higher
@@ -212,6 +216,14 @@ uint8_t MinimumCols() {
 }
 uint8_t MinimumRows() {
   return S.MinRows;
+}
+
+void SetScreenNotice(std::string_view line) {
+  S.NoticeLen = static_cast<uint8_t>(std::min(line.size(), sizeof S.Notice));
+  std::memcpy(S.Notice, line.data(), S.NoticeLen);
+}
+std::string_view ScreenNotice() {
+  return {S.Notice, S.NoticeLen};
 }
 
 uint8_t ScreenRows() {
