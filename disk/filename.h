@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <string_view>
 
-#include "disk/files.h"
 
 constexpr size_t PathSize = PATH_MAX;
 

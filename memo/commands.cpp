@@ -5,7 +5,9 @@
 #include "memo/draw.h"
 #include "memo/keys.h"
 #include "memo/paste.h"
+#include "memo/replay.h"
 #include "memo/undo.h"
+#include "memo/view.h"
 #include "memo/wrap.h"
 
 namespace {
@@ -353,9 +355,8 @@ constexpr bool IsEndsLoop(void (*)(EditSession&, KeyCode)) {
   return false;
 }
 
-#define MEMO_COMMAND_EXIT_CHECK(number, name, verb, readOnly, undo)                            \
-  static_assert(IsEndsLoop(&verb) == IsExitCommand(number), "Cmd" #name ": exit rows end the " \
-                                                                        "loop");
+#define MEMO_COMMAND_EXIT_CHECK(number, name, verb, readOnly, undo) \
+  static_assert(IsEndsLoop(&verb) == IsExitCommand(number), "Cmd" #name);
 MEMO_COMMANDS(MEMO_COMMAND_EXIT_CHECK)
 #undef MEMO_COMMAND_EXIT_CHECK
 

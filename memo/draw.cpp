@@ -1,6 +1,5 @@
-// Drawing the edit window from the text and moving the view over it: rows of
-// cells from lines, scrolling through the platform, the view step before each
-// command and the insert-mode cursor.
+// Drawing the edit window from the text: rows of cells from lines, the view
+// step before each command and the insert-mode cursor.
 #include "memo/draw.h"
 
 #include "platform/keyboard/keyboard.h"
@@ -29,15 +28,14 @@ void DrawRowAt(EditSession& e, const LineString& s, int row) {
   }
 }
 
-// Draws stored line n (blank past the text) on its row; never uses LineBuf.
+}  // namespace
+
 void DrawStoredLine(EditSession& e, int n) {
   const MemoState& st = *e.State;
   LineString s;
   if (n <= st.LineCount) GetLine(e, static_cast<int16_t>(n), s);
   DrawRowAt(e, s, st.WinTop + (n - st.TopLine));
 }
-
-}  // namespace
 
 void WriteCtrlText(const LineString& s, uint8_t row, uint8_t col, Attr textAttr, Attr ctrlAttr) {
   const int cols = ScreenCols();
@@ -79,78 +77,6 @@ void DrawWindow(EditSession& e) {
     }
   }
   e.RedrawAll = false;
-}
-
-void ScrollBy(EditSession& e, int16_t n) {
-  if (n == 0) return;
-  MemoState& st = *e.State;
-  const int16_t top = static_cast<int16_t>(st.TopLine + n);
-  if (e.DrawHeld) {
-    st.TopPos = LineStartFrom(st, st.TopLine, st.TopPos, top);
-    st.TopLine = top;
-    e.RedrawAll = true;
-    return;
-  }
-  const int height = WindowHeight(st);
-  const Attr oldAttr = GetTextAttr();
-  SetTextAttr(st.TextAttr);
-  const int rows = n < 0 ? -n : n;
-  const uint8_t moved = static_cast<uint8_t>(rows < height ? rows : height);
-  if (n < 0) {
-    ScrollDown(st.WinLeft, st.WinTop, st.WinRight, st.WinBottom, moved);
-  } else {
-    ScrollUp(st.WinLeft, st.WinTop, st.WinRight, st.WinBottom, moved);
-  }
-  st.TopPos = LineStart(e, top);
-  st.TopLine = top;
-  // Only the rows that came into view are drawn; a move of a window height
-  // or more exposes all of them.
-  const int last = st.TopLine + height - 1;
-  const int from = n < 0 ? st.TopLine : last - moved + 1;
-  for (int line = from; line < from + moved; ++line) DrawStoredLine(e, line);
-  SetTextAttr(oldAttr);
-}
-
-void SetTopLine(EditSession& e, int16_t line) {
-  MemoState& st = *e.State;
-  if (line < 1) {
-    line = 1;
-  } else if (line > st.LineCount) {
-    line = st.LineCount;
-  }
-  StoreLine(e, true);
-  st.TopPos = LineStart(e, line);
-  st.TopLine = line;
-  DrawWindow(e);
-}
-
-void GoToTop(EditSession& e) {
-  SetTopLine(e, 1);
-  GoToLine(e, 1, true);
-  e.State->CurCol = 1;
-  e.RestoreCol = 1;
-  DrawWindow(e);
-}
-
-void GoToLine(EditSession& e, int16_t line, bool limit) {
-  MemoState& st = *e.State;
-  if (line > st.LineCount) line = st.LineCount;
-  if (line < 1) line = 1;
-  StoreLine(e, limit);
-  const int bottom = st.TopLine + (st.WinBottom - st.WinTop);
-  if (line < st.TopLine) {
-    ScrollBy(e, static_cast<int16_t>(line - st.TopLine));
-  } else if (line > bottom) {
-    ScrollBy(e, static_cast<int16_t>(line - bottom));
-  }
-  FetchLine(e, line, limit);
-}
-
-void CheckLineLimit(EditSession& e) {
-  if (e.State->LineCount > e.State->MaxLines) {
-    DrawWindow(e);
-    ReportError(e, ErrLineLimitExceeded);
-  }
 }
 
 void RefreshView(EditSession& e) {

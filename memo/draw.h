@@ -1,5 +1,5 @@
-// Drawing the window and moving the view: rows of cells from text lines,
-// scrolling through the platform, and the view step before each command.
+// Drawing the window: rows of cells from text lines, and the view step
+// before each command.
 #pragma once
 
 #include <cstdint>
@@ -23,18 +23,8 @@ void WriteCtrlText(const LineString& s, uint8_t row, uint8_t col, Attr textAttr,
 void DrawRow(EditSession& e, const LineString& s, int16_t line);
 void DrawCurrentLine(EditSession& e);  // the cursor's row, from LineBuf
 void DrawWindow(EditSession& e);       // every row; clears RedrawAll
-// Moves TopLine by n (down the text when n > 0) with the platform's scroll
-// and draws only the rows that came into view, from the stored text.
-void ScrollBy(EditSession& e, int16_t n);
-// Stores the current line and shows `line` (cut to 1..LineCount) on the top
-// row; the cursor's line is not moved.
-void SetTopLine(EditSession& e, int16_t line);
-void GoToTop(EditSession& e);  // line 1 on top, cursor at line 1, column 1
-// Stores the current line, scrolls `line` (cut to LineCount) into view and
-// fetches it. limit: true while editing, false while reformatting.
-void GoToLine(EditSession& e, int16_t line, bool limit);
-// Redraws and reports error 4 when the text has more lines than MaxLines.
-void CheckLineLimit(EditSession& e);
+// Draws stored line n (blank past the text) on its row; never uses LineBuf.
+void DrawStoredLine(EditSession& e, int n);
 // The view step before each command: CurCol held to 128, the window scrolled
 // sideways just far enough to show it, the window or the current row drawn,
 // and the screen cursor put on the cursor's cell.

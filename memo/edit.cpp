@@ -6,6 +6,7 @@
 #include "memo/keys.h"
 #include "memo/textstore.h"
 #include "memo/undo.h"
+#include "memo/view.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/screen/screen.h"
 

@@ -4,6 +4,7 @@
 #include "memo/paste.h"
 
 #include "memo/draw.h"
+#include "memo/view.h"
 #include "memo/wrap.h"
 
 namespace {

@@ -1,13 +1,10 @@
-// The memo editor's process-wide settings and the set-up of one editor.
+// The memo editor's process-wide settings and their start values.
 #include "memo/state.h"
 
 #include <cstring>
 
 #include "memo/command_table.h"
-#include "memo/edit.h"
-#include "memo/files.h"
-#include "memo/keys.h"
-#include "memo/undo.h"
+#include "platform/keyboard/keyboard.h"
 
 namespace {
 
@@ -34,8 +31,6 @@ constexpr bool IsTheKnownSet(const CommandSet& set) {
 }
 static_assert(IsTheKnownSet(DefaultReadOnlyCommands));
 
-constexpr int16_t NoLineLimit = 0x7FFF;
-
 }  // namespace
 
 uint8_t MemoMaxLineLen = 127;
@@ -56,7 +51,7 @@ void MemoStartup() {
   MemoReadPaste = ReadPaste;
 }
 
-void MemoResetSettings() {
+void ResetSettings() {
   MemoMaxLineLen = 127;
   MemoLoadPartial = true;
   MemoReadKey = nullptr;
@@ -69,10 +64,6 @@ void MemoResetSettings() {
   MemoStatusAttr = 0x0F;
   MemoErrorRow = 1;
   MemoErrorAttr = 0x0F;
-  ResetMemoKeyTable();
-  MemoForgetDiskFile();
-  ResetEditLoop();
-  ResetUndo();
 }
 
 uint32_t CountLineEnds(const uint8_t* bytes, uint32_t n) {
@@ -88,49 +79,4 @@ uint32_t CountLineEnds(const uint8_t* bytes, uint32_t n) {
     p = lf + 1;
   }
   return count;
-}
-
-void MemoSetup(MemoState& state, uint8_t winLeft, uint8_t winTop, uint8_t winRight,
-               uint8_t winBottom, Attr textAttr, Attr ctrlAttr, bool insertMode, bool autoIndent,
-               bool wordWrap, uint8_t tabSize, uint16_t helpIndex, uint8_t margin, int16_t maxLines,
-               uint16_t bufSize, uint8_t* buffer) {
-  state.WinLeft = winLeft;
-  state.WinTop = winTop;
-  state.WinRight = winRight;
-  state.WinBottom = winBottom;
-  state.TextAttr = textAttr;
-  state.CtrlAttr = ctrlAttr;
-  state.InsertMode = insertMode;
-  state.AutoIndent = autoIndent;
-  state.WordWrap = wordWrap;
-  state.TabSize = tabSize;
-  state.HelpIndex = helpIndex;
-  state.ReadOnly = false;
-
-  if (margin == 0) {
-    state.Margin = static_cast<uint8_t>(winRight - winLeft + 1);
-  } else {
-    state.Margin = margin > MemoMaxLineLen ? MemoMaxLineLen : margin;
-  }
-  state.MaxLines = maxLines <= 0 ? NoLineLimit : maxLines;
-
-  state.Modified = false;
-  state.BufSize = bufSize;
-  state.Buffer = buffer;
-  state.TopLine = state.CurLine = state.SeekLine = 1;
-  state.TopPos = state.CurPos = state.SeekPos = 1;
-  state.CurCol = 1;
-  state.ColOffset = 0;
-  UndoStartText(state);
-
-  const void* eot = bufSize == 0 ? nullptr : memchr(buffer, EndOfText, bufSize);
-  if (eot == nullptr || eot == buffer) {
-    state.EofPos = 1;
-    state.LineCount = 1;
-    if (bufSize != 0) buffer[0] = EndOfText;
-    return;
-  }
-  const uint32_t textLen = static_cast<uint32_t>(static_cast<const uint8_t*>(eot) - buffer);
-  state.EofPos = static_cast<uint16_t>(textLen + 1);
-  state.LineCount = static_cast<int16_t>(1 + CountLineEnds(buffer, textLen));
 }

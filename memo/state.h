@@ -80,8 +80,11 @@ extern Attr MemoErrorAttr;              // 0x0F
 void MemoStartup();
 
 // Puts every setting, hook, the key table and the edit loop's own state
-// back to its start value.
+// back to its start value (setup.cpp, which calls each module's own reset).
 void MemoResetSettings();
+// The settings and hooks above back to their start values; part of
+// MemoResetSettings.
+void ResetSettings();
 
 // Number of CR LF pairs lying wholly inside the n bytes at bytes.
 uint32_t CountLineEnds(const uint8_t* bytes, uint32_t n);

@@ -5,9 +5,14 @@
 
 #include <cstring>
 
-#include "memo/undo.h"
+TextWatch TextStoreWatch{};
 
 namespace {
+
+// Tells the watcher, if any, of the bytes about to change.
+void Touch(EditSession& e, uint32_t from, uint32_t to) {
+  if (TextStoreWatch.Touch != nullptr) TextStoreWatch.Touch(e, from, to);
+}
 
 uint8_t* At(const MemoState& s, uint32_t p) {
   return s.Buffer + (p - 1);
@@ -64,7 +69,7 @@ bool BreakInPlace(EditSession& e, uint16_t len) {
   if (len <= 255) return false;
   const uint8_t c = BlankPairColumn(s, s.CurPos);
   if (c == 0) return false;
-  UndoTouch(e, s.CurPos + c - 1u, s.CurPos + c + 1u);
+  Touch(e, s.CurPos + c - 1u, s.CurPos + c + 1u);
   BufAt(s, static_cast<uint16_t>(s.CurPos + c - 1)) = CR;
   BufAt(s, static_cast<uint16_t>(s.CurPos + c)) = LF;
   ++s.LineCount;
@@ -87,6 +92,25 @@ uint16_t NextLineEnd(const MemoState& s, uint16_t from) {
     p = lf + 1;
   }
   return s.EofPos;
+}
+
+void InsertChars(LineString& s, uint8_t col, uint8_t ch, uint8_t count) {
+  const int len = s.Len();
+  if (col <= len) std::memmove(&s.S[col + count], &s.S[col], static_cast<size_t>(len - col + 1));
+  std::memset(&s.S[col], ch, count);
+  s.SetLen(static_cast<uint8_t>(len + count));
+}
+
+void DeleteChars(LineString& s, uint8_t col, uint8_t count) {
+  const int len = s.Len();
+  if (col > len || count == 0) return;
+  if (col + count > len + 1) count = static_cast<uint8_t>(len + 1 - col);
+  std::memmove(&s.S[col], &s.S[col + count], static_cast<size_t>(len + 1 - col - count));
+  s.SetLen(static_cast<uint8_t>(len - count));
+}
+
+uint8_t CharAt(const LineString& s, int col) {
+  return col >= 1 && col <= s.Len() ? s[static_cast<uint8_t>(col)] : Blank;
 }
 
 void LineString::Assign(std::string_view v) {
@@ -216,7 +240,7 @@ void StoreLine(EditSession& e, bool trim) {
   // Bytes typed literally may pair with each other or with the byte after
   // the line; LineCount follows whatever pairs the stored bytes make.
   const uint32_t pairsBefore = CountLineEnds(At(s, s.CurPos), oldLen + 1u);
-  UndoTouch(e, s.CurPos, s.CurPos + oldLen);
+  Touch(e, s.CurPos, s.CurPos + oldLen);
   memmove(At(s, s.CurPos + newLen), At(s, s.CurPos + oldLen),
           static_cast<size_t>(s.EofPos - (s.CurPos + oldLen) + 1));
   if (newLen != 0) memcpy(At(s, s.CurPos), e.LineBuf.S + 1, newLen);
@@ -264,7 +288,7 @@ void FetchLine(EditSession& e, int16_t line, bool limit) {
   e.SavedLine = e.LineBuf;
   e.RestoreCol = s.CurCol;
   s.Modified = e.TextChanged;
-  UndoLineFetched(e);
+  if (TextStoreWatch.LineFetched != nullptr) TextStoreWatch.LineFetched(e);
 }
 
 void SplitLine(EditSession& e, int16_t line, uint8_t column) {
@@ -281,7 +305,7 @@ void SplitLine(EditSession& e, int16_t line, uint8_t column) {
   //                                          ->  text q[CR LF]rest
   e.SplitDone = RoomFor(e, 2 - (p - q));
   if (!e.SplitDone) return;
-  UndoTouch(e, q, p);
+  Touch(e, q, p);
   memmove(At(s, q + 2u), At(s, p), static_cast<size_t>(s.EofPos - p + 1));
   BufAt(s, q) = CR;
   BufAt(s, static_cast<uint16_t>(q + 1)) = LF;
@@ -295,7 +319,7 @@ void RemoveLine(EditSession& e, int16_t line) {
   if (line < 1 || line >= s.LineCount) return;
   const uint16_t p = LineStart(e, line);
   const uint16_t k = static_cast<uint16_t>(NextLineEnd(s, p) - p + 2);
-  UndoTouch(e, p, p + k);
+  Touch(e, p, p + k);
   memmove(At(s, p), At(s, p + k), static_cast<size_t>(s.EofPos - (p + k) + 1));
   s.EofPos = static_cast<uint16_t>(s.EofPos - k);
   --s.LineCount;
@@ -306,7 +330,7 @@ void JoinWithPrevious(EditSession& e, int16_t line) {
   MemoState& s = *e.State;
   if (line < 2 || line > s.LineCount) return;
   const uint16_t p = LineStart(e, line);
-  UndoTouch(e, p - 2u, p);
+  Touch(e, p - 2u, p);
   memmove(At(s, p - 2u), At(s, p), static_cast<size_t>(s.EofPos - p + 1));
   s.EofPos = static_cast<uint16_t>(s.EofPos - 2);
   --s.LineCount;

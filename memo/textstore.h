@@ -21,6 +21,17 @@ struct LineString {
   bool operator==(const LineString& o) const { return View() == o.View(); }
 };
 
+// Edits of a line string, for the verbs, wrapping and the paste.
+void InsertChars(LineString& s, uint8_t col, uint8_t ch, uint8_t count);  // caller keeps len <= 255
+void DeleteChars(LineString& s, uint8_t col, uint8_t count);
+// Character at col, a blank outside 1..Len().
+uint8_t CharAt(const LineString& s, int col);
+// A CR directly followed by an LF inside a line would become a line end the
+// next time the text is measured, so no edit may bring the two together.
+constexpr bool FormsLineEnd(uint8_t left, uint8_t right) {
+  return left == CR && right == LF;
+}
+
 // Working state of one MemoEdit call, shared by the text store, drawing,
 // wrapping and the loop.
 struct EditSession {
@@ -38,6 +49,15 @@ struct EditSession {
   bool ErrorsHeld;       // a whole-text command reports once, when it is done
   uint16_t HeldError;    // what it will report; 0 for nothing
 };
+
+// Hears of each change before the store makes it: the bytes from..to-1 of
+// the text about to be replaced (from == to for an insertion), and a line
+// fetched. The undo record installs itself here (UndoStartText).
+struct TextWatch {
+  void (*Touch)(EditSession& e, uint32_t from, uint32_t to);
+  void (*LineFetched)(EditSession& e);
+};
+extern TextWatch TextStoreWatch;
 
 constexpr uint16_t ErrBufferFull = 1, ErrLineBroken = 2, ErrLineLimitReached = 3,
                    ErrLineLimitExceeded = 4;
@@ -110,7 +130,7 @@ void JoinWithPrevious(EditSession& e, int16_t line);
 // Puts the m bytes at bytes in place of the n bytes at pos, with room for
 // them checked by the caller; LineCount follows and the lookup cache goes
 // back to line 1. Undo and redo change the text through this alone; every
-// other change here reports its bytes to the undo record first.
+// other change here reports its bytes to TextStoreWatch first.
 void ReplaceText(EditSession& e, uint16_t pos, uint16_t n, const uint8_t* bytes, uint16_t m);
 
 // Parking lets a run of edits near the end of the visible text move only the

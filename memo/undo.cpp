@@ -1,5 +1,5 @@
 // The undo record: changes caught as the text store makes them, kept as
-// records in a ring, and played back by undo and redo.
+// records in a ring; replay.cpp plays them back.
 //
 // A change is one replacement: at position Pos, BeforeLen bytes of the text
 // gave way to AfterLen bytes. The text meant here is the one the user sees:
@@ -24,10 +24,6 @@
 
 #include <algorithm>
 #include <cstring>
-
-#include "memo/draw.h"
-#include "memo/keys.h"
-#include "memo/undo_ring.h"
 
 namespace {
 
@@ -253,75 +249,6 @@ void End(EditSession& e) {
   if (--Step.Depth == 0 && Step.Armed) Finish(e);
 }
 
-// The cursor of a change comes back with the window as it stood, moved just
-// far enough to show the cursor's line. That line was current then, so it
-// is fetched as it was: without the limit, as a line may have grown past it
-// while current (a tab), and its trailing blanks were dropped then.
-void ShowChange(EditSession& e, const UndoCursor& c) {
-  MemoState& s = *e.State;
-  const int16_t line = c.Line < 1 ? 1 : (c.Line > s.LineCount ? s.LineCount : c.Line);
-  int16_t top = c.Top < 1 ? 1 : (c.Top > line ? line : c.Top);
-  const int height = WindowHeight(s);
-  if (line > top + height - 1) top = static_cast<int16_t>(line - height + 1);
-  s.TopLine = top;
-  s.TopPos = LineStart(e, top);
-  s.CurLine = line;
-  s.CurCol = c.Col;
-  e.RedrawAll = true;
-  FetchLine(e, line, false);
-}
-
-// Puts one side of the record at `at` in place of the other in the stored
-// text. The text must hold the side it replaces, which it does unless it was
-// changed behind the record's back: then nothing changes, the record forgets
-// everything and the result is false.
-bool Replace(EditSession& e, uint32_t at, bool back) {
-  MemoState& s = *e.State;
-  UndoRing& r = Log.Ring;
-  const UndoRecordHead h = RecordAt(r, at);
-  const uint8_t* before = RecordBytes(r, at);
-  const uint8_t* after = before + h.BeforeLen;
-  const uint8_t* want = back ? before : after;
-  const uint8_t* have = back ? after : before;
-  const uint16_t wantLen = back ? h.BeforeLen : h.AfterLen;
-  const uint16_t haveLen = back ? h.AfterLen : h.BeforeLen;
-  const bool holds = uint32_t{h.Pos} + haveLen <= s.EofPos &&
-                     uint32_t{s.EofPos} - haveLen + wantLen <= s.BufSize &&
-                     memcmp(&BufAt(s, h.Pos), have, haveLen) == 0;
-  if (!holds) {
-    ForgetAllRecords(r);
-    return false;
-  }
-  ReplaceText(e, h.Pos, haveLen, want, wantLen);
-  r.Current = back ? h.Prev : at;
-  return true;
-}
-
-// Undoes the records from Current down to the first the user made, or
-// redoes those from `at` up to the last the editor made after it. The cursor
-// goes where it stood before the first change, or after the last: the
-// changes the editor makes as the cursor moves (a line broken, blanks
-// dropped) may have moved the lines since.
-void Apply(EditSession& e, uint32_t at, bool back) {
-  UndoRing& r = Log.Ring;
-  Step.Applying = true;
-  Run.Open = false;
-  StoreLine(e, true);
-  UndoCursor cursor{};
-  bool changed = false, more = true;
-  while (more && Replace(e, at, back)) {
-    changed = true;
-    const UndoRecordHead h = RecordAt(r, at);
-    cursor = back ? h.Before : h.After;
-    at = back ? h.Prev : h.Next;
-    more = at != NoRecord && (back ? h.Implicit : RecordAt(r, at).Implicit);
-  }
-  Step.Applying = false;
-  if (!changed) return;  // refused: the text is as it was
-  e.TextChanged = CurrentTextId(r) != r.SavedId;
-  ShowChange(e, cursor);
-}
-
 }  // namespace
 
 void MemoGiveUndoBlock(uint8_t* block, uint32_t size) {
@@ -331,6 +258,7 @@ void MemoGiveUndoBlock(uint8_t* block, uint32_t size) {
 }
 
 void UndoStartText(const MemoState& state) {
+  TextStoreWatch = {UndoTouch, UndoLineFetched};
   Log.Owner = nullptr;
   Step = StepState{};
   Run.Open = false;
@@ -343,6 +271,7 @@ void UndoStartText(const MemoState& state) {
 }
 
 void ResetUndo() {
+  TextStoreWatch = {};
   MemoGiveUndoBlock(nullptr, 0);
   Step = StepState{};
   Run.Open = false;
@@ -386,19 +315,15 @@ void UndoLineFetched(EditSession& e) {
   if (kept < l.Len()) UndoTouch(e, e.State->CurPos + kept, e.State->CurPos + l.Len());
 }
 
-// Changes the editor made itself are undone only with one the user made
-// before them.
-void UndoChange(EditSession& e) {
-  if (!Tracking(e)) return;
-  const UndoRing& r = Log.Ring;
-  uint32_t at = r.Current;
-  while (at != NoRecord && RecordAt(r, at).Implicit) at = RecordAt(r, at).Prev;
-  if (at != NoRecord) Apply(e, r.Current, true);
+UndoRing* RecordOf(const EditSession& e) {
+  return Tracking(e) ? &Log.Ring : nullptr;
 }
 
-void RedoChange(EditSession& e) {
-  if (!Tracking(e)) return;
-  const UndoRing& r = Log.Ring;
-  const uint32_t next = r.Current == NoRecord ? r.Oldest : RecordAt(r, r.Current).Next;
-  if (next != NoRecord) Apply(e, next, false);
+UndoPlayback::UndoPlayback() {
+  Step.Applying = true;
+  Run.Open = false;
+}
+
+UndoPlayback::~UndoPlayback() {
+  Step.Applying = false;
 }

@@ -1,6 +1,6 @@
 // The undo record: each change to the text kept as one replacement of bytes
-// in a ring inside a block the program gives, and the undo and redo that
-// play the ring back.
+// in a ring inside a block the program gives; undo and redo (replay.h) play
+// the ring back.
 #pragma once
 
 #include <cstdint>
@@ -8,10 +8,7 @@
 #include "memo/command_table.h"
 #include "memo/state.h"
 #include "memo/textstore.h"
-
-// Room a record takes in the ring besides the bytes before and after its
-// change.
-constexpr uint32_t MemoUndoRecordBytes = 32;
+#include "memo/undo_ring.h"
 
 // The size of a block that undoes `wholeTexts` changes of the whole text of
 // a buffer of bufSize bytes: two working areas of bufSize bytes each, and a
@@ -59,10 +56,14 @@ class UndoStep {
 void UndoTouch(EditSession& e, uint32_t from, uint32_t to);
 void UndoLineFetched(EditSession& e);
 
-// CmdUndo: the text as it was before the last change comes back byte for
-// byte, the cursor where that change was made and the window showing it;
-// the next undo takes back the change before. CmdRedo makes the last change
-// undone again, the cursor where it ended. With nothing left either does
-// nothing.
-void UndoChange(EditSession& e);
-void RedoChange(EditSession& e);
+// For undo and redo (replay.cpp): the ring of the session's text, or nullptr
+// when the record does not follow it; and a scope while they play it back,
+// in which the text store's changes are not caught and no typing run goes on.
+UndoRing* RecordOf(const EditSession& e);
+class UndoPlayback {
+ public:
+  UndoPlayback();
+  ~UndoPlayback();
+  UndoPlayback(const UndoPlayback&) = delete;
+  UndoPlayback& operator=(const UndoPlayback&) = delete;
+};

@@ -4,8 +4,6 @@
 
 #include <cstring>
 
-#include "memo/undo.h"
-
 static_assert(sizeof(UndoRecordHead) <= MemoUndoRecordBytes);
 
 namespace {

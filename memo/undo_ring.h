@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+// Room a record takes in the ring besides the bytes before and after its
+// change.
+constexpr uint32_t MemoUndoRecordBytes = 32;
+
 constexpr uint32_t NoRecord = UINT32_MAX;
 
 struct UndoCursor {

@@ -28,14 +28,3 @@ void DeleteWord(EditSession& e);
 // With the cursor past the line's end: pads LineBuf with blanks up to the
 // cursor and appends the next line there.
 void JoinNextLine(EditSession& e);
-
-// Line-string edits shared with the edit loop.
-void InsertChars(LineString& s, uint8_t col, uint8_t ch, uint8_t count);  // caller keeps len <= 255
-void DeleteChars(LineString& s, uint8_t col, uint8_t count);
-// Character at col, a blank outside 1..Len().
-uint8_t CharAt(const LineString& s, int col);
-// A CR directly followed by an LF inside a line would become a line end the
-// next time the text is measured, so no edit may bring the two together.
-constexpr bool FormsLineEnd(uint8_t left, uint8_t right) {
-  return left == CR && right == LF;
-}

@@ -5,7 +5,7 @@
 #include "platform/keyboard/keyboard.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/window.h"
-#include "shell/shell.h"
+#include "shell/session.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "memo/state.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/screen/screen.h"
-#include "shell/shell.h"
+#include "shell/session.h"
 
 namespace {
 

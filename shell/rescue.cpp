@@ -18,7 +18,7 @@
 
 #include "memo/rescue.h"
 #include "shell/notes.h"
-#include "shell/shell.h"
+#include "shell/session.h"
 
 namespace {
 

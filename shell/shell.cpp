@@ -19,8 +19,6 @@
 #include "shell/notes.h"
 #include "shell/rescue.h"
 
-ShellState Shell{};
-
 namespace {
 
 // Elements of the colour table, each with a colour and a monochrome value.
@@ -36,9 +34,6 @@ constexpr ColorPair ColorTable[ColorCount] = {
     {0x1C, 0x0F},  // ColorCtrl: light red on blue / bright white on black
 };
 
-// Text colours of the legend (yellow on blue, 0x1E, on every screen) and of
-// the load failures (light cyan on blue, 0x1B).
-constexpr uint8_t Blue = 1, Yellow = 14, LightCyan = 11;
 constexpr uint8_t LoadErrorCol = 27, LoadErrorRow = 12;
 constexpr uint8_t MessageCols = 80, MessageRows = 25;  // the text-output window for messages
 // The smallest screen the layout fits: the legend ends in column 80, the
@@ -262,36 +257,6 @@ void ResetShell() {
   ClearStartNotes();
 }
 
-void DrawKeyBar() {
-  SetScreenNotice("");
-  FastWrite(std::string(ScreenCols(), ' '), MemoErrorRow, 1, MemoErrorAttr);
-  TextBackground(Blue);
-  TextColor(Yellow);
-  GotoXY(Shell.Profile->LegendCol, 1);
-  WriteText(Shell.Profile->Legend);
-}
-
-void ShowBarMessage(std::string_view text) {
-  DrawKeyBar();
-  FastWrite(text, MemoErrorRow, 1, MemoErrorAttr);
-  GotoXY(static_cast<uint8_t>(text.size() + 2), MemoErrorRow);
-  SetScreenNotice(text);
-}
-
-HeldKeys JudgeKeysWhileTooSmall(const KeyCode* keys, size_t n) {
-  if (!Shell.Editing) return HeldKeys::Take;
-  uint8_t command = CmdNone;
-  switch (MatchKeyCodes(MemoKeyTable, keys, n, command)) {
-    case Partial:
-      return HeldKeys::Wait;
-    case Exact:
-      return command == CmdQuit || command == CmdAbandon || command == CmdSaveExit ? HeldKeys::Take
-                                                                                   : HeldKeys::Drop;
-    default:
-      return HeldKeys::Drop;
-  }
-}
-
 int RunShell(const ShellProfile& profile) {
   if (!StartShell(profile)) return ExitFailure;
   uint8_t command;
@@ -325,4 +290,18 @@ int RunShell(const ShellProfile& profile) {
   } while (command != CmdQuit && command != CmdSaveExit);
   EndShell();
   return Shell.SaveFailed ? ExitFailure : ExitOk;
+}
+
+HeldKeys JudgeKeysWhileTooSmall(const KeyCode* keys, size_t n) {
+  if (!Shell.Editing) return HeldKeys::Take;
+  uint8_t command = CmdNone;
+  switch (MatchKeyCodes(MemoKeyTable, keys, n, command)) {
+    case Partial:
+      return HeldKeys::Wait;
+    case Exact:
+      return command == CmdQuit || command == CmdAbandon || command == CmdSaveExit ? HeldKeys::Take
+                                                                                   : HeldKeys::Drop;
+    default:
+      return HeldKeys::Drop;
+  }
 }

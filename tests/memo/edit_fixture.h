@@ -14,6 +14,7 @@
 #include "memo/edit.h"
 #include "memo/keys.h"
 #include "memo/status.h"
+#include "memo/view.h"
 #include "memo/wrap.h"
 #include "support/fake_terminal.h"
 #include "tests/memo/test_support.h"
