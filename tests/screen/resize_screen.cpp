@@ -260,6 +260,7 @@ TEST(ResizeScreen, TooSmallShowsANoticeAndRecovers) {
 
 // tmux in a terminal of 80 by 24 leaves 80 by 23: the layout fits, and the
 // help window stands with its bottom on the last row, without its shadow.
+// Smaller, Esc still leaves.
 TEST(ResizeScreen, TwentyThreeRowsAreEnough) {
   for (const char* program : {"autoedit", "resultview"}) {
     SCOPED_TRACE(program);
@@ -283,6 +284,9 @@ TEST(ResizeScreen, TwentyThreeRowsAreEnough) {
     }
     p.Send("q");
     ASSERT_TRUE(p.WaitFor([&] { return LayoutFaults(p, 23, 80, edit ? 53 : 63).empty(); }));
+    // Below the smallest size an unchanged text is still left with Esc.
+    p.Resize(12, 80);
+    ASSERT_TRUE(p.WaitText(7, 30, "This terminal: 80 x 12")) << p.Text(7);
     p.Keys("<Esc>");
     EXPECT_EQ(p.WaitExit(), 0);
   }
@@ -318,19 +322,6 @@ TEST(ResizeScreen, TooSmallTheWaysOutWork) {
   EXPECT_EQ(p.Text(5, 4, 37), "Returning to Auto Simulation . . .");
   EXPECT_EQ(p.FileContent("Input.dat"), "Q" + three);
   EXPECT_EQ(p.FileContent("Input.BAK"), three);
-}
-
-TEST(ResizeScreen, TooSmallEscLeavesAnUnchangedText) {
-  for (const char* program : {"autoedit", "resultview"}) {
-    SCOPED_TRACE(program);
-    const bool edit = std::string(program) == "autoedit";
-    PtyOptions o = ProgramOptions(program, {{edit ? "Input.dat" : "Results.sim", Forty}});
-    o.Rows = 12;
-    PtyProgram p(o);
-    ASSERT_TRUE(p.WaitText(7, 30, "This terminal: 80 x 12")) << p.Text(7);
-    p.Keys("<Esc>");
-    EXPECT_EQ(p.WaitExit(), 0);
-  }
 }
 
 TEST(ResizeScreen, StartingWiderThan80SpansTheBars) {
