@@ -1,12 +1,15 @@
-// The Auto File editor's profile, its help text and saving.
+// The Auto File editor's profile, its help text, saving and the check of its lines.
 #include "autoedit/autoedit.h"
 
 #include <iterator>
 #include <string>
 
+#include "autoedit/auto_lines.h"
 #include "memo/files.h"
+#include "memo/goto.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/screen/screen.h"
+#include "shell/notes.h"
 
 namespace {
 
@@ -67,6 +70,16 @@ bool SaveText() {
   }
 }
 
+// Ctrl-Q Ctrl-N: the lines checked from the cursor; the cursor goes to the
+// fault, and the words stand on the message row until a key.
+void CheckTextLines() {
+  MemoState& s = Shell.Edit;
+  const std::string_view text(reinterpret_cast<const char*>(s.Buffer), s.EofPos - 1u);
+  const LineCheck check = CheckAutoLines(text, s.CurLine, s.CurCol);
+  if (check.Fault) MemoGoTo(s, check.Line, check.Col);
+  AddNote(check.Why, check.Fault);
+}
+
 }  // namespace
 
 const ShellProfile AutoEditProfile{
@@ -86,6 +99,7 @@ const ShellProfile AutoEditProfile{
     .QuitQuestion = "File modified. Quit anyway?",
     .Save = SaveText,
     .WritesRescue = true,
+    .CheckLines = CheckTextLines,
 };
 
 int RunAutoEdit() {

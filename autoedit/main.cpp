@@ -19,6 +19,8 @@ constexpr ProgramAbout About{
         "  Esc         leave; asks first when there are unsaved changes\n"
         "  arrows, PgUp, PgDn, Home, End, Ctrl-PgUp, Ctrl-PgDn   move\n"
         "  Ctrl-Q Ctrl-F   find a text; Ctrl-L finds it again\n"
+        "  Ctrl-Q Ctrl-I   go to a line (and column: 12:5)\n"
+        "  Ctrl-Q Ctrl-N   go to the next line that breaks the Auto File's format\n"
         "\n"
         "Exit status: 0 when the user left; 1 when Input.dat could not be loaded,\n"
         "after leaving with a failed save not made good, without memory for the\n"

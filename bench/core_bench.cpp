@@ -70,7 +70,7 @@ BENCHMARK(LineStartRandomJumps);
 // whole text behind it.
 void StoreLineAtStartOfFullBuffer(benchmark::State& st) {
   Editor ed(FullSize - 4);
-  FetchLine(ed.Session, 1, true);
+  FetchLine(ed.Session, 1, LineLimit::MaxLineLen);
   const LineString original = ed.Session.LineBuf;
   LineString longer;
   longer.SetLen(static_cast<uint8_t>(original.Len() + 1));
@@ -78,9 +78,9 @@ void StoreLineAtStartOfFullBuffer(benchmark::State& st) {
   for (uint8_t c = 1; c <= original.Len(); ++c) longer[static_cast<uint8_t>(c + 1)] = original[c];
   for (auto _ : st) {
     ed.Session.LineBuf = longer;
-    StoreLine(ed.Session, false);
+    StoreLine(ed.Session, Blanks::Keep);
     ed.Session.LineBuf = original;
-    StoreLine(ed.Session, false);
+    StoreLine(ed.Session, Blanks::Keep);
   }
   st.SetItemsProcessed(st.iterations() * 2);
 }

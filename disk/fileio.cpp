@@ -27,8 +27,8 @@ int SysAllocate(int fd, off_t length) {
 int SysLock(int fd) {
   return flock(fd, LOCK_EX | LOCK_NB);
 }
-int SysRename(int fromDir, const char* from, int toDir, const char* to, bool replace) {
-  if (replace) return renameat(fromDir, from, toDir, to);
+int SysRename(int fromDir, const char* from, int toDir, const char* to, OnExisting existing) {
+  if (existing == OnExisting::Replace) return renameat(fromDir, from, toDir, to);
   return renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE);
 }
 int SysLink(int fromDir, const char* from, int toDir, const char* to) {

@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
+// What a rename does where the new name already stands.
+enum class OnExisting : uint8_t { Refuse, Replace };
+
 // The calls, each as the system gives it: a result of -1 with errno set on
 // failure. Directory arguments take AT_FDCWD for the current directory.
 struct FileOperations {
@@ -24,7 +27,7 @@ struct FileOperations {
   int (*Mode)(int fd, mode_t mode);
   int (*Lock)(int fd);  // exclusive advisory lock, without waiting
   int (*Close)(int fd);
-  int (*Rename)(int fromDir, const char* from, int toDir, const char* to, bool replace);
+  int (*Rename)(int fromDir, const char* from, int toDir, const char* to, OnExisting existing);
   int (*Link)(int fromDir, const char* from, int toDir, const char* to);
   int (*Remove)(int dir, const char* path);
   ssize_t (*ReadLink)(const char* path, char* buf, size_t n);

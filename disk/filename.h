@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <string_view>
 
-
 constexpr size_t PathSize = PATH_MAX;
 
 // Copies a name into a C string; false when it is empty, does not fit or

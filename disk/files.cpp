@@ -73,7 +73,7 @@ uint8_t OpenFailure(const char* path, int err) {
   return LoadReadError;
 }
 
-uint8_t ReadWhole(int fd, uint8_t* block, int32_t limit, bool partial, DiskRead& got) {
+uint8_t ReadWhole(int fd, uint8_t* block, int32_t limit, IfLarger larger, DiskRead& got) {
   struct stat st;
   if (FileOps.Status(fd, &st) != 0) {
     FileClose(fd);
@@ -81,7 +81,7 @@ uint8_t ReadWhole(int fd, uint8_t* block, int32_t limit, bool partial, DiskRead&
   }
   got.FileSize = st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
   got.Cut = got.FileSize > limit;
-  if (got.Cut && (!partial || limit < 0)) {
+  if (got.Cut && (larger == IfLarger::Refuse || limit < 0)) {
     FileClose(fd);
     return LoadTooLarge;
   }
@@ -206,7 +206,7 @@ void BackupName(std::string_view fileName, char* out, size_t outSize) {
   if (n < 0 || static_cast<size_t>(n) >= outSize) out[0] = '\0';
 }
 
-uint8_t ReadDiskFile(std::string_view fileName, uint8_t* block, int32_t limit, bool partial,
+uint8_t ReadDiskFile(std::string_view fileName, uint8_t* block, int32_t limit, IfLarger larger,
                      DiskRead& got) {
   got = DiskRead{};
   char path[PathSize];
@@ -228,5 +228,5 @@ uint8_t ReadDiskFile(std::string_view fileName, uint8_t* block, int32_t limit, b
   // Read only: a file we may read but not write is still shown.
   const int fd = OpenFound(path, found.St);
   if (fd < 0) return OpenFailure(path, errno);
-  return ReadWhole(fd, block, limit, partial, got);
+  return ReadWhole(fd, block, limit, larger, got);
 }

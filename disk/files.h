@@ -13,6 +13,9 @@ constexpr uint8_t LoadOk = 0, LoadNoFile = 1, LoadPathNotFound = 2, LoadReadErro
                   LoadTooLarge = 4, LoadCutToFit = 5, SaveOk = 0, SaveCreateError = 6,
                   SaveWriteError = 7, CloseError = 8;
 
+// What ReadDiskFile does with a file larger than its limit.
+enum class IfLarger : uint8_t { Refuse, ReadStart };
+
 // What ReadDiskFile read.
 struct DiskRead {
   uint32_t Count;    // bytes read, or asked for when the read fell short
@@ -20,14 +23,14 @@ struct DiskRead {
   int32_t FileSize;  // the file's size on disk, held to 32 bits
 };
 
-// Reads the regular file the name leads to, at most limit bytes of it when
-// partial (else a larger file is LoadTooLarge), into block, and remembers
+// Reads the regular file the name leads to, at most limit bytes of it (its
+// start with IfLarger::ReadStart, else a larger file is LoadTooLarge), into block, and remembers
 // what the name led to (MemoFileOnDisk). Only a missing file, a directory,
 // device, FIFO or socket of that name and a refused permission are
 // LoadNoFile; a read that fell short is LoadReadError with Count the bytes
 // asked for; a close that failed after a whole read is CloseError. Nothing
 // blocks and no file stays open.
-uint8_t ReadDiskFile(std::string_view fileName, uint8_t* block, int32_t limit, bool partial,
+uint8_t ReadDiskFile(std::string_view fileName, uint8_t* block, int32_t limit, IfLarger larger,
                      DiskRead& got);
 
 // Writes the n bytes to the regular file the name leads to, and only when

@@ -203,11 +203,13 @@ bool LinkBackup(const NamePlace& target, Backup& b, const struct stat& old) {
   return false;
 }
 
+enum class BackupBy : uint8_t { Copy, Link };
+
 // Readies the backup of the old file at target: a link when the file is
 // about to be replaced (byLink), else a copy. Not ready when the backup's
 // name holds anything but a file or a link, or the old file itself.
 void PrepareBackup(const char* backupName, const NamePlace& target, const struct stat& old,
-                   bool byLink, Backup& b) {
+                   BackupBy by, Backup& b) {
   if (backupName[0] == '\0' || !OpenPlace(backupName, b.Bak)) return;
   struct stat there;
   if (FileOps.StatusAt(b.Bak.Dir, b.Bak.Base, &there, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -215,7 +217,7 @@ void PrepareBackup(const char* backupName, const NamePlace& target, const struct
   } else if (errno != ENOENT) {
     return;
   }
-  if (byLink && LinkBackup(target, b, old)) {
+  if (by == BackupBy::Link && LinkBackup(target, b, old)) {
     b.Ready = true;
     return;
   }
@@ -229,7 +231,7 @@ void PrepareBackup(const char* backupName, const NamePlace& target, const struct
 bool CommitBackup(Backup& b) {
   if (!b.Ready) return false;
   b.Ready = false;
-  if (FileOps.Rename(b.Bak.Dir, b.Tmp, b.Bak.Dir, b.Bak.Base, true) != 0) {
+  if (FileOps.Rename(b.Bak.Dir, b.Tmp, b.Bak.Dir, b.Bak.Base, OnExisting::Replace) != 0) {
     FileOps.Remove(b.Bak.Dir, b.Tmp);
     return false;
   }
@@ -274,7 +276,7 @@ uint8_t SaveInPlace(const Text& text, const NamePlace& target, const struct stat
     return SaveCreateError;
   }
   Backup b;
-  if (backupName != nullptr) PrepareBackup(backupName, target, old, false, b);
+  if (backupName != nullptr) PrepareBackup(backupName, target, old, BackupBy::Copy, b);
   const bool backedUp = CommitBackup(b);
   if (FileOps.Allocate(fd.N, text.Size) != 0 && errno != EOPNOTSUPP && errno != ENOSYS &&
       errno != EINVAL) {
@@ -332,9 +334,10 @@ TempResult WriteTemporary(const Text& text, const NamePlace& target, const struc
 bool PutInPlace(const NamePlace& target, const char* tmp, const struct stat* old) {
   if (old != nullptr) {
     return StillThere(target, *old) &&
-           FileOps.Rename(target.Dir, tmp, target.Dir, target.Base, true) == 0;
+           FileOps.Rename(target.Dir, tmp, target.Dir, target.Base, OnExisting::Replace) == 0;
   }
-  if (FileOps.Rename(target.Dir, tmp, target.Dir, target.Base, false) == 0) return true;
+  if (FileOps.Rename(target.Dir, tmp, target.Dir, target.Base, OnExisting::Refuse) == 0)
+    return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
   // No such rename here: a link cannot replace an existing name either.
   if (FileOps.Link(target.Dir, tmp, target.Dir, target.Base) != 0) return false;
@@ -398,7 +401,7 @@ uint8_t Save(const Text& text, const char* path, bool makeBackup) {
   }
   // The old file keeps a name until the new one has taken its place.
   Backup b;
-  if (backupName != nullptr) PrepareBackup(backupName, target, found.St, true, b);
+  if (backupName != nullptr) PrepareBackup(backupName, target, found.St, BackupBy::Link, b);
   if (!PutInPlace(target, tmp, old)) {
     FileOps.Remove(target.Dir, tmp);
     DropBackup(b);

@@ -69,6 +69,8 @@ enum class UndoKind : uint8_t {
   X(44, ShowHelp,       EndsLoop,         Runs,       View)   \
   X(45, Find,           EndsLoop,         Runs,       View)   \
   X(46, FindNext,       EndsLoop,         Runs,       View)   \
+  X(50, GoToLine,       EndsLoop,         Runs,       View)   /* bound by the programs */ \
+  X(51, CheckLines,     EndsLoop,         Runs,       View)   /* bound by autoedit */ \
   X(55, Undo,           UndoChange,       Refused,    Replay) \
   X(56, Redo,           RedoChange,       Refused,    Replay) \
   X(57, Paste,          PasteText,        Runs,       Change) /* a whole paste (KeyPaste), bound by the programs */

@@ -28,7 +28,7 @@ int16_t ClampLine(const MemoState& s, int line) {
 }
 
 void GoTo(EditSession& e, int line) {
-  GoToLine(e, ClampLine(*e.State, line), true);
+  GoToLine(e, ClampLine(*e.State, line), While::Editing);
 }
 
 void TypeChar(EditSession& e, KeyCode key) {
@@ -61,7 +61,7 @@ void TypeChar(EditSession& e, KeyCode key) {
     }
   }
   if (s.WordWrap && s.CurCol > s.Margin && Len(e) > s.Margin) {
-    WrapLine(e, true);
+    WrapLine(e, While::Editing);
     e.RedrawAll = true;
   }
 }
@@ -81,13 +81,13 @@ void NewLine(EditSession& e) {
         indent = false;
       }
     }
-    StoreLine(e, true);
+    StoreLine(e, Blanks::Drop);
     if (s.CurCol > Len(e)) s.CurCol = EndCol(e);
     SplitLine(e, s.CurLine, s.CurCol);
     // LineBuf still holds the line as it stood before the break; were it to
     // differ from SavedLine once trimmed (the stored line was held only in
     // part), leaving the line would store it over the shortened line.
-    if (e.SplitDone) FetchLine(e, s.CurLine, true);
+    if (e.SplitDone) FetchLine(e, s.CurLine, LineLimit::MaxLineLen);
   }
   if (!e.SplitDone) return;
   GoTo(e, s.CurLine + 1);
@@ -172,12 +172,12 @@ void DeleteLeft(EditSession& e) {
     return;
   }
   if (s.CurLine <= 1) return;
-  StoreLine(e, true);
+  StoreLine(e, Blanks::Drop);
   if (JoinFormsLineEnd(e, s.CurLine)) return;
   GoTo(e, s.CurLine - 1);
   s.CurCol = EndCol(e);
   JoinWithPrevious(e, static_cast<int16_t>(s.CurLine + 1));
-  FetchLine(e, s.CurLine, true);
+  FetchLine(e, s.CurLine, LineLimit::MaxLineLen);
   e.RedrawAll = true;
   e.RestoreCol = s.CurCol;
 }
@@ -194,11 +194,11 @@ void DeleteLine(EditSession& e) {
   s.CurCol = 1;
   if (s.CurLine == s.LineCount) {
     e.LineBuf.SetLen(0);
-    StoreLine(e, true);
+    StoreLine(e, Blanks::Drop);
     return;
   }
   RemoveLine(e, s.CurLine);
-  FetchLine(e, s.CurLine, true);
+  FetchLine(e, s.CurLine, LineLimit::MaxLineLen);
   e.RedrawAll = true;
 }
 
@@ -213,7 +213,7 @@ void ScrollUpCmd(EditSession& e) {
 void ScrollDownCmd(EditSession& e) {
   MemoState& s = *e.State;
   if (s.TopLine >= s.LineCount) return;
-  if (s.CurLine == s.TopLine) StoreLine(e, true);
+  if (s.CurLine == s.TopLine) StoreLine(e, Blanks::Drop);
   ScrollBy(e, 1);
   if (s.CurLine < s.TopLine) GoTo(e, s.TopLine);
 }

@@ -158,7 +158,7 @@ Cmd MemoEdit(MemoState& state, bool readOnly, const uint8_t* script) {
   state.SeekPos = 1;
   e.TextChanged = state.Modified;
   state.ReadOnly = readOnly;
-  FetchLine(e, state.CurLine, true);
+  FetchLine(e, state.CurLine, LineLimit::MaxLineLen);
   e.RedrawAll = true;
   CheckLineLimit(e);
 
@@ -179,7 +179,7 @@ Cmd MemoEdit(MemoState& state, bool readOnly, const uint8_t* script) {
     if (IsExitCommand(cmd)) {
       {
         const UndoStep step(e, UndoKind::View);
-        StoreLine(e, true);
+        StoreLine(e, Blanks::Drop);
       }
       AfterCommand(e, cmd);
       break;

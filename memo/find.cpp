@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstring>
 
-#include "memo/draw.h"
+#include "memo/goto.h"
 #include "memo/textstore.h"
 #include "platform/screen/cp437.h"
 
@@ -144,25 +144,9 @@ uint32_t FirstMatch(const MemoState& s, std::string_view text, uint32_t from, ui
 // Puts the cursor on index q and moves the window over a match n wide.
 void ShowMatch(MemoState& s, uint32_t q, size_t n) {
   const uint32_t start = LineStartIndex(s, q);
-  s.CurLine = static_cast<int16_t>(1 + CountLineEnds(s.Buffer, start));
-  s.CurPos = static_cast<uint16_t>(start + 1);
-  s.CurCol = static_cast<uint8_t>(q - start + 1);
-  const int height = WindowHeight(s);
-  if (s.CurLine < s.TopLine) {
-    s.TopLine = s.CurLine;
-  } else if (s.CurLine > s.TopLine + height - 1) {
-    s.TopLine = static_cast<int16_t>(s.CurLine - height + 1);
-  }
-  EditSession e{};
-  e.State = &s;
-  s.TopPos = LineStart(e, s.TopLine);
-  //   | hidden: offset | window: width columns |
-  //                      col ....... last        the match, shown whole if it fits
-  const int width = WindowWidth(s), col = s.CurCol, last = col + static_cast<int>(n) - 1;
-  int offset = s.ColOffset;
-  if (last > offset + width) offset = last - width;
-  if (col <= offset) offset = col - 1;
-  s.ColOffset = static_cast<uint8_t>(offset);
+  const int16_t line = static_cast<int16_t>(1 + CountLineEnds(s.Buffer, start));
+  ShowCells(s, line, static_cast<uint16_t>(start + 1), static_cast<uint8_t>(q - start + 1),
+            static_cast<int>(n));
 }
 
 }  // namespace

@@ -20,13 +20,13 @@ int Len(const EditSession& e) {
 // the cursor goes to, without indentation. SplitDone tells whether it went in.
 void EndLine(EditSession& e) {
   MemoState& s = *e.State;
-  StoreLine(e, true);
+  StoreLine(e, Blanks::Drop);
   if (s.CurCol > Len(e)) s.CurCol = static_cast<uint8_t>(Len(e) + 1);
   SplitLine(e, s.CurLine, s.CurCol);
   if (!e.SplitDone) return;
   // LineBuf still holds the line as it was before the break.
-  FetchLine(e, s.CurLine, true);
-  GoToLine(e, static_cast<int16_t>(s.CurLine + 1), true);
+  FetchLine(e, s.CurLine, LineLimit::MaxLineLen);
+  GoToLine(e, static_cast<int16_t>(s.CurLine + 1), While::Editing);
   s.CurCol = 1;
   e.RestoreCol = 1;
 }
@@ -55,7 +55,7 @@ void PasteChar(EditSession& e, uint8_t ch) {
     InsertChars(b, static_cast<uint8_t>(col), ch, 1);
   }
   ++s.CurCol;
-  if (s.WordWrap && s.CurCol > s.Margin && Len(e) > s.Margin) WrapLine(e, true);
+  if (s.WordWrap && s.CurCol > s.Margin && Len(e) > s.Margin) WrapLine(e, While::Editing);
 }
 
 void PasteTab(EditSession& e) {

@@ -10,6 +10,9 @@
 
 namespace {
 
+// Which way a record is played.
+enum class Way : uint8_t { Back, Forward };
+
 // The cursor of a change comes back with the window as it stood, moved just
 // far enough to show the cursor's line. That line was current then, so it
 // is fetched as it was: without the limit, as a line may have grown past it
@@ -25,14 +28,15 @@ void ShowChange(EditSession& e, const UndoCursor& c) {
   s.CurLine = line;
   s.CurCol = c.Col;
   e.RedrawAll = true;
-  FetchLine(e, line, false);
+  FetchLine(e, line, LineLimit::Buffer);
 }
 
 // Puts one side of the record at `at` in place of the other in the stored
 // text. The text must hold the side it replaces, which it does unless it was
 // changed behind the record's back: then nothing changes, the record forgets
 // everything and the result is false.
-bool Replace(EditSession& e, UndoRing& r, uint32_t at, bool back) {
+bool Replace(EditSession& e, UndoRing& r, uint32_t at, Way way) {
+  const bool back = way == Way::Back;
   MemoState& s = *e.State;
   const UndoRecordHead h = RecordAt(r, at);
   const uint8_t* before = RecordBytes(r, at);
@@ -58,14 +62,15 @@ bool Replace(EditSession& e, UndoRing& r, uint32_t at, bool back) {
 // goes where it stood before the first change, or after the last: the
 // changes the editor makes as the cursor moves (a line broken, blanks
 // dropped) may have moved the lines since.
-void Apply(EditSession& e, UndoRing& r, uint32_t at, bool back) {
+void Apply(EditSession& e, UndoRing& r, uint32_t at, Way way) {
+  const bool back = way == Way::Back;
   UndoCursor cursor{};
   bool changed = false;
   {
     const UndoPlayback playing;
-    StoreLine(e, true);
+    StoreLine(e, Blanks::Drop);
     bool more = true;
-    while (more && Replace(e, r, at, back)) {
+    while (more && Replace(e, r, at, way)) {
       changed = true;
       const UndoRecordHead h = RecordAt(r, at);
       cursor = back ? h.Before : h.After;
@@ -87,12 +92,12 @@ void UndoChange(EditSession& e) {
   if (r == nullptr) return;
   uint32_t at = r->Current;
   while (at != NoRecord && RecordAt(*r, at).Implicit) at = RecordAt(*r, at).Prev;
-  if (at != NoRecord) Apply(e, *r, r->Current, true);
+  if (at != NoRecord) Apply(e, *r, r->Current, Way::Back);
 }
 
 void RedoChange(EditSession& e) {
   UndoRing* r = RecordOf(e);
   if (r == nullptr) return;
   const uint32_t next = r->Current == NoRecord ? r->Oldest : RecordAt(*r, r->Current).Next;
-  if (next != NoRecord) Apply(e, *r, next, false);
+  if (next != NoRecord) Apply(e, *r, next, Way::Forward);
 }

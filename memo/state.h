@@ -51,6 +51,9 @@ using MemoKeyFunc = KeyCode (*)();
 using MemoPasteFunc = size_t (*)(uint8_t* out, size_t max);
 using MemoStatusProc = void (*)(MemoState& state);
 using MemoErrorProc = void (*)(MemoState& state, uint16_t error);
+// The error numbers MemoErrorHook receives.
+constexpr uint16_t ErrBufferFull = 1, ErrLineBroken = 2, ErrLineLimitReached = 3,
+                   ErrLineLimitExceeded = 4;
 using MemoHelpProc = void (*)(uint8_t kind, MemoState& state, uint16_t helpIndex);
 // The kind of help every MemoHelpHook call asks for: the memo editor's own.
 constexpr uint8_t MemoHelpKind = 6;

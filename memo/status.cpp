@@ -19,9 +19,11 @@ constexpr int ColumnField = 23, ColumnWidth = 3;
 constexpr int PercentField = 43, PercentWidth = 3;
 constexpr int InsertField = 60;
 
+enum class Align : uint8_t { Left, Right };
+
 // Writes v in decimal into width characters at column col, left-aligned or
 // right-aligned, blanks elsewhere.
-void PutNumber(int col, int width, uint32_t v, bool right) {
+void PutNumber(int col, int width, uint32_t v, Align align) {
   char digits[10];
   int n = 0;
   do {
@@ -30,20 +32,20 @@ void PutNumber(int col, int width, uint32_t v, bool right) {
   } while (v != 0 && n < width);
   char* field = MemoStatusLine + col - 1;
   std::memset(field, ' ', static_cast<size_t>(width));
-  const int start = right ? width - n : 0;
+  const int start = align == Align::Right ? width - n : 0;
   for (int i = 0; i < n; ++i) field[start + i] = digits[n - 1 - i];
 }
 
 }  // namespace
 
 void MemoShowStatus(MemoState& state) {
-  PutNumber(LineField, LineWidth, static_cast<uint32_t>(state.CurLine), false);
-  PutNumber(ColumnField, ColumnWidth, state.CurCol, false);
+  PutNumber(LineField, LineWidth, static_cast<uint32_t>(state.CurLine), Align::Left);
+  PutNumber(ColumnField, ColumnWidth, state.CurCol, Align::Left);
   // EofPos * 100 / (BufSize - 2) in 32 bits; 16 bits would overflow.
   const uint32_t room = state.BufSize > 2 ? state.BufSize - 2u : 1u;
   uint32_t percent = static_cast<uint32_t>(state.EofPos) * 100u / room;
   if (percent > 999) percent = 999;
-  PutNumber(PercentField, PercentWidth, percent, true);
+  PutNumber(PercentField, PercentWidth, percent, Align::Right);
   std::memcpy(MemoStatusLine + InsertField - 1, state.InsertMode ? "On " : "Off", 3);
   FastWrite(std::string_view(MemoStatusLine, 80), MemoStatusRow, 1, MemoStatusAttr);
   // On a wider screen the bar still spans the row.
@@ -58,13 +60,13 @@ void MemoShowStatus(MemoState& state) {
 
 const char* MemoErrorText(uint16_t error) {
   switch (error) {
-    case 1:
+    case ErrBufferFull:
       return "Edit buffer is full";
-    case 2:
+    case ErrLineBroken:
       return "Line too long, carriage return inserted";
-    case 3:
+    case ErrLineLimitReached:
       return "Limit on number of lines has been reached";
-    case 4:
+    case ErrLineLimitExceeded:
       return "Limit on number of lines has been exceeded";
     default:
       return "Unknown error";

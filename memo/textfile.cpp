@@ -82,7 +82,7 @@ uint8_t MemoLoadFile(uint8_t* buffer, uint16_t bufSize, std::string_view fileNam
   // A save writes the text and its 26, so a file fits when its first 26
   // comes within one byte past the limit: that byte is read too.
   DiskRead got{};
-  const uint8_t read = ReadDiskFile(fileName, buffer, limit + 1, true, got);
+  const uint8_t read = ReadDiskFile(fileName, buffer, limit + 1, IfLarger::ReadStart, got);
   fileSize = got.FileSize;
   if (read == LoadReadError) buffer[std::min(got.Count, static_cast<uint32_t>(limit))] = EndOfText;
   if (read != LoadOk && read != CloseError) return read;

@@ -228,9 +228,9 @@ void TrimLine(EditSession& e) {
   e.LineBuf.SetLen(TrimmedLength(e));
 }
 
-void StoreLine(EditSession& e, bool trim) {
+void StoreLine(EditSession& e, Blanks blanks) {
   MemoState& s = *e.State;
-  if (trim) TrimLine(e);
+  if (blanks == Blanks::Drop) TrimLine(e);
   if (e.LineBuf == e.SavedLine) return;
   // Only the bytes SavedLine was taken from are replaced: the whole line
   // when it was fetched whole, the first 255 of a longer one.
@@ -257,12 +257,12 @@ void StoreLine(EditSession& e, bool trim) {
   MarkChanged(e);
 }
 
-void FetchLine(EditSession& e, int16_t line, bool limit) {
+void FetchLine(EditSession& e, int16_t line, LineLimit limit) {
   MemoState& s = *e.State;
   s.CurPos = LineStart(e, line);
   s.CurLine = s.SeekLine;
   uint16_t len = LineLength(e, s.CurLine);
-  const uint8_t max = limit ? MemoMaxLineLen : 255;
+  const uint8_t max = limit == LineLimit::MaxLineLen ? MemoMaxLineLen : 255;
   if (len > max) {
     uint8_t w = max;
     for (uint8_t c = max; c >= 2; --c) {

@@ -22,7 +22,10 @@ struct LineString {
 };
 
 // Edits of a line string, for the verbs, wrapping and the paste.
-void InsertChars(LineString& s, uint8_t col, uint8_t ch, uint8_t count);  // caller keeps len <= 255
+// Puts count copies of ch in at col, the rest moving right; the caller keeps
+// the length within 255.
+void InsertChars(LineString& s, uint8_t col, uint8_t ch, uint8_t count);
+// Takes out count characters from col on (fewer past the end).
 void DeleteChars(LineString& s, uint8_t col, uint8_t count);
 // Character at col, a blank outside 1..Len().
 uint8_t CharAt(const LineString& s, int col);
@@ -50,6 +53,10 @@ struct EditSession {
   uint16_t HeldError;    // what it will report; 0 for nothing
 };
 
+// What a line change serves: editing, or reformatting, which keeps trailing
+// blanks and lines as long as LineBuf holds.
+enum class While : uint8_t { Editing, Reformatting };
+
 // Hears of each change before the store makes it: the bytes from..to-1 of
 // the text about to be replaced (from == to for an insertion), and a line
 // fetched. The undo record installs itself here (UndoStartText).
@@ -58,9 +65,6 @@ struct TextWatch {
   void (*LineFetched)(EditSession& e);
 };
 extern TextWatch TextStoreWatch;
-
-constexpr uint16_t ErrBufferFull = 1, ErrLineBroken = 2, ErrLineLimitReached = 3,
-                   ErrLineLimitExceeded = 4;
 
 // Searches count bytes from start (backwards for a negative count) for b;
 // gives the signed distance of the first hit, or count when there is none.
@@ -73,8 +77,10 @@ uint16_t LineStart(EditSession& e, int16_t line);
 // cache alone: the window's top moves so while drawing is held, and the
 // cache stays with the edits at the cursor.
 uint16_t LineStartFrom(const MemoState& s, int16_t from, uint16_t pos, int16_t line);
-uint16_t LineLength(EditSession& e, int16_t line);            // 0 past LineCount
-void GetLine(EditSession& e, int16_t line, LineString& out);  // first 255 bytes
+// Bytes of the line before its line end; 0 past LineCount.
+uint16_t LineLength(EditSession& e, int16_t line);
+// The stored line's first 255 bytes, whatever LineBuf holds.
+void GetLine(EditSession& e, int16_t line, LineString& out);
 
 // Position of the CR of the first CR LF pair at or after from, or EofPos
 // when the line starting there is the last one.
@@ -121,11 +127,25 @@ bool LineHeldInPart(const EditSession& e);
 // Length LineBuf keeps once storing drops its trailing blanks; a line held
 // only in part keeps them, as they are not trailing.
 uint8_t TrimmedLength(const EditSession& e);
+// Drops the trailing blanks of LineBuf (as TrimmedLength counts).
 void TrimLine(EditSession& e);
-void StoreLine(EditSession& e, bool trim);
-void FetchLine(EditSession& e, int16_t line, bool limit);
+// What storing the current line does with its trailing blanks.
+enum class Blanks : uint8_t { Keep, Drop };
+// Puts a changed LineBuf in place of the current line in the buffer.
+void StoreLine(EditSession& e, Blanks blanks);
+// How long a fetched line may be before it is broken: MemoMaxLineLen while
+// editing, or as long as LineBuf holds.
+enum class LineLimit : uint8_t { Buffer, MaxLineLen };
+// Makes `line` current: CurLine, LineBuf and SavedLine hold it, RestoreCol
+// takes CurCol; a line over the limit is broken first (error 2).
+void FetchLine(EditSession& e, int16_t line, LineLimit limit);
+// A line break before column `column` of stored line `line`, its blanks
+// before the break dropped; refused (SplitDone false) at the line limit
+// (error 3) or without room (error 1).
 void SplitLine(EditSession& e, int16_t line, uint8_t column);
+// Deletes stored line `line` with its line end; never the last line.
 void RemoveLine(EditSession& e, int16_t line);
+// Removes the line break in front of stored line `line`.
 void JoinWithPrevious(EditSession& e, int16_t line);
 // Puts the m bytes at bytes in place of the n bytes at pos, with room for
 // them checked by the caller; LineCount follows and the lookup cache goes
@@ -140,7 +160,7 @@ void ReplaceText(EditSession& e, uint16_t pos, uint16_t n, const uint8_t* bytes,
 // them first, so hooks see the whole text.
 void ParkLinesAfter(EditSession& e, int16_t line);  // nothing when some are parked
 void ReachLine(EditSession& e, int16_t line);       // brings back lines up to `line`
-void UnparkAll(EditSession& e);
+void UnparkAll(EditSession& e);                     // brings back every parked line
 
 // Hands the error to the hook, with the status line first showing the text
 // as it stands, since the message waits for a key. While errors are held the

@@ -60,7 +60,7 @@ struct TypingRun {
 
 UndoLog Log{};
 StepState Step{};
-TypingRun Run{};
+TypingRun TypedRun{};
 
 bool Tracking(const EditSession& e) {
   return Log.Owner != nullptr && Log.Owner == e.State;
@@ -202,20 +202,21 @@ void FinishTyping(EditSession& e) {
   UndoRing& r = Log.Ring;
   UndoRecordHead h{};
   h.Before = Step.Before;
-  if (Run.Open && r.Current != NoRecord && r.Current == r.Newest &&
-      RecordAt(r, r.Current).Id == Run.Id) {
+  if (TypedRun.Open && r.Current != NoRecord && r.Current == r.Newest &&
+      RecordAt(r, r.Current).Id == TypedRun.Id) {
     h.Before = RecordAt(r, r.Current).Before;
     PopNewest(r);
   } else if (Step.Pending) {
-    Run.Line.Assign({reinterpret_cast<const char*>(Log.Pre), Step.PreLen});
-    Run.Id = NewRecordId(r);
+    TypedRun.Line.Assign({reinterpret_cast<const char*>(Log.Pre), Step.PreLen});
+    TypedRun.Id = NewRecordId(r);
   } else {
-    Run.Line = e.SavedLine;  // unchanged: nothing was stored during the step
-    Run.Id = NewRecordId(r);
+    TypedRun.Line = e.SavedLine;  // unchanged: nothing was stored during the step
+    TypedRun.Id = NewRecordId(r);
   }
-  h.Id = Run.Id;
+  h.Id = TypedRun.Id;
   h.After = CursorOf(s);
-  Run.Open = Commit(s.CurPos, Run.Line.S + 1, Run.Line.Len(), e.LineBuf.S + 1, TrimmedLength(e), h);
+  TypedRun.Open = Commit(s.CurPos, TypedRun.Line.S + 1, TypedRun.Line.Len(), e.LineBuf.S + 1,
+                         TrimmedLength(e), h);
 }
 
 void Finish(EditSession& e) {
@@ -231,7 +232,7 @@ void Finish(EditSession& e) {
   h.Implicit = Step.Kind == UndoKind::View;
   h.Id = NewRecordId(Log.Ring);
   if (Commit(Step.Lo, Log.Pre, Step.PreLen, Log.Post, afterLen, h) || Step.Touched) {
-    Run.Open = false;
+    TypedRun.Open = false;
   }
 }
 
@@ -261,7 +262,7 @@ void UndoStartText(const MemoState& state) {
   TextStoreWatch = {UndoTouch, UndoLineFetched};
   Log.Owner = nullptr;
   Step = StepState{};
-  Run.Open = false;
+  TypedRun.Open = false;
   const uint32_t work = 2u * state.BufSize;
   if (Log.Block == nullptr || Log.BlockSize <= work) return;
   Log.Owner = &state;
@@ -274,13 +275,13 @@ void ResetUndo() {
   TextStoreWatch = {};
   MemoGiveUndoBlock(nullptr, 0);
   Step = StepState{};
-  Run.Open = false;
+  TypedRun.Open = false;
 }
 
 void MemoUndoSaved(const MemoState& state) {
   if (Log.Owner != &state) return;
   Log.Ring.SavedId = CurrentTextId(Log.Ring);
-  Run.Open = false;
+  TypedRun.Open = false;
 }
 
 UndoStep::UndoStep(EditSession& e, UndoKind kind)
@@ -296,7 +297,7 @@ void UndoTouch(EditSession& e, uint32_t from, uint32_t to) {
   if (!Tracking(e) || Step.Applying) return;
   if (Step.Depth == 0) {
     ForgetAllRecords(Log.Ring);
-    Run.Open = false;
+    TypedRun.Open = false;
     return;
   }
   if (!Step.Armed) Arm(e);
@@ -308,7 +309,7 @@ void UndoTouch(EditSession& e, uint32_t from, uint32_t to) {
 // a change like any other, made by the editor itself.
 void UndoLineFetched(EditSession& e) {
   if (!Tracking(e)) return;
-  Run.Open = false;
+  TypedRun.Open = false;
   const LineString& l = e.LineBuf;
   if (l.Len() == 0 || l[l.Len()] != Blank) return;
   const uint8_t kept = TrimmedLength(e);
@@ -321,7 +322,7 @@ UndoRing* RecordOf(const EditSession& e) {
 
 UndoPlayback::UndoPlayback() {
   Step.Applying = true;
-  Run.Open = false;
+  TypedRun.Open = false;
 }
 
 UndoPlayback::~UndoPlayback() {

@@ -42,7 +42,7 @@ void SetTopLine(EditSession& e, int16_t line) {
   } else if (line > st.LineCount) {
     line = st.LineCount;
   }
-  StoreLine(e, true);
+  StoreLine(e, Blanks::Drop);
   st.TopPos = LineStart(e, line);
   st.TopLine = line;
   DrawWindow(e);
@@ -50,24 +50,25 @@ void SetTopLine(EditSession& e, int16_t line) {
 
 void GoToTop(EditSession& e) {
   SetTopLine(e, 1);
-  GoToLine(e, 1, true);
+  GoToLine(e, 1, While::Editing);
   e.State->CurCol = 1;
   e.RestoreCol = 1;
   DrawWindow(e);
 }
 
-void GoToLine(EditSession& e, int16_t line, bool limit) {
+void GoToLine(EditSession& e, int16_t line, While work) {
   MemoState& st = *e.State;
   if (line > st.LineCount) line = st.LineCount;
   if (line < 1) line = 1;
-  StoreLine(e, limit);
+  const bool editing = work == While::Editing;
+  StoreLine(e, editing ? Blanks::Drop : Blanks::Keep);
   const int bottom = st.TopLine + (st.WinBottom - st.WinTop);
   if (line < st.TopLine) {
     ScrollBy(e, static_cast<int16_t>(line - st.TopLine));
   } else if (line > bottom) {
     ScrollBy(e, static_cast<int16_t>(line - bottom));
   }
-  FetchLine(e, line, limit);
+  FetchLine(e, line, editing ? LineLimit::MaxLineLen : LineLimit::Buffer);
 }
 
 void CheckLineLimit(EditSession& e) {

@@ -14,7 +14,8 @@ void ScrollBy(EditSession& e, int16_t n);
 void SetTopLine(EditSession& e, int16_t line);
 void GoToTop(EditSession& e);  // line 1 on top, cursor at line 1, column 1
 // Stores the current line, scrolls `line` (cut to LineCount) into view and
-// fetches it. limit: true while editing, false while reformatting.
-void GoToLine(EditSession& e, int16_t line, bool limit);
+// fetches it; while editing the line left drops its trailing blanks and the
+// line reached is held to MemoMaxLineLen.
+void GoToLine(EditSession& e, int16_t line, While work);
 // Redraws and reports error 4 when the text has more lines than MaxLines.
 void CheckLineLimit(EditSession& e);

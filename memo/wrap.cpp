@@ -53,7 +53,7 @@ uint8_t LeadingBlanks(const LineString& s) {
   return n == s.Len() ? 0 : static_cast<uint8_t>(n);
 }
 
-void WrapLine(EditSession& e, bool flag) {
+void WrapLine(EditSession& e, While work) {
   MemoState& st = *e.State;
   if (AtLineLimit(e)) return;
   const LineString orig = e.LineBuf;
@@ -78,19 +78,19 @@ void WrapLine(EditSession& e, bool flag) {
   if (newCol < 1) newCol = 1;
   if (newCol > 255) newCol = 255;
   e.LineBuf = kept;
-  StoreLine(e, true);
+  StoreLine(e, Blanks::Drop);
   DrawCurrentLine(e);
   SplitLine(e, st.CurLine, static_cast<uint8_t>(e.LineBuf.Len() + 1));
   if (e.SplitDone) {
-    GoToLine(e, static_cast<int16_t>(st.CurLine + 1), flag);
+    GoToLine(e, static_cast<int16_t>(st.CurLine + 1), work);
     e.LineBuf = rest;
-    StoreLine(e, true);
+    StoreLine(e, Blanks::Drop);
     st.ColOffset = 0;
     st.CurCol = static_cast<uint8_t>(newCol);
     e.RestoreCol = st.CurCol;
   } else {
     e.LineBuf = orig;
-    StoreLine(e, true);
+    StoreLine(e, Blanks::Drop);
   }
 }
 
@@ -101,9 +101,9 @@ void JoinParagraphLine(EditSession& e) {
   MemoState& st = *e.State;
   InsertChars(e.LineBuf, static_cast<uint8_t>(e.LineBuf.Len() + 1), Blank, 1);
   const int k = e.LineBuf.Len() + 1;
-  StoreLine(e, false);
+  StoreLine(e, Blanks::Keep);
   JoinWithPrevious(e, static_cast<int16_t>(st.CurLine + 1));
-  FetchLine(e, st.CurLine, false);
+  FetchLine(e, st.CurLine, LineLimit::Buffer);
   while (e.LineBuf.Len() > k && e.LineBuf[static_cast<uint8_t>(k)] == Blank) {
     DeleteChars(e.LineBuf, static_cast<uint8_t>(k), 1);
   }
@@ -125,7 +125,7 @@ bool JoinFits(EditSession& e) {
 constexpr int32_t JoinBlankGrowth = 1 - 2;
 
 void WrapToMargin(EditSession& e) {
-  while (e.LineBuf.Len() > e.State->Margin && e.SplitDone) WrapLine(e, false);
+  while (e.LineBuf.Len() > e.State->Margin && e.SplitDone) WrapLine(e, While::Reformatting);
 }
 
 }  // namespace
@@ -134,10 +134,10 @@ void WrapToMargin(EditSession& e) {
 // the lines beyond are parked and come back one at a time as joins reach them.
 void ReformatParagraph(EditSession& e) {
   MemoState& st = *e.State;
-  StoreLine(e, true);
+  StoreLine(e, Blanks::Drop);
   if (e.LineBuf.Len() == 0) {
     ReachLine(e, static_cast<int16_t>(st.CurLine + 1));
-    GoToLine(e, static_cast<int16_t>(st.CurLine + 1), true);
+    GoToLine(e, static_cast<int16_t>(st.CurLine + 1), While::Editing);
     return;
   }
   // The paragraph may pass the line limit on its way; the limit is judged
@@ -165,7 +165,7 @@ void ReformatParagraph(EditSession& e) {
   if (!e.DrawHeld) UnparkAll(e);
   ReachLine(e, static_cast<int16_t>(st.CurLine + 1));
   DrawWindow(e);
-  GoToLine(e, static_cast<int16_t>(st.CurLine + 1), true);
+  GoToLine(e, static_cast<int16_t>(st.CurLine + 1), While::Editing);
   ReachLine(e, static_cast<int16_t>(st.CurLine + 1));  // is this the last line?
   const int col = st.CurLine == st.LineCount ? e.LineBuf.Len() + 1 : 1;
   st.CurCol = static_cast<uint8_t>(col > 255 ? 255 : col);
@@ -225,9 +225,9 @@ void JoinNextLine(EditSession& e) {
   if (col - 1 > len)
     InsertChars(e.LineBuf, static_cast<uint8_t>(len + 1), Blank,
                 static_cast<uint8_t>(col - 1 - len));
-  StoreLine(e, false);
+  StoreLine(e, Blanks::Keep);
   JoinWithPrevious(e, static_cast<int16_t>(st.CurLine + 1));
-  FetchLine(e, st.CurLine, true);
+  FetchLine(e, st.CurLine, LineLimit::MaxLineLen);
   st.CurCol = static_cast<uint8_t>(col);
   e.RedrawAll = true;
   e.RestoreCol = st.CurCol;

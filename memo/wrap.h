@@ -16,9 +16,9 @@ uint8_t LeadingBlanks(const LineString& s);
 // Breaks the current line at Margin. On success (SplitDone) the carried part,
 // indented like the line when AutoIndent is on, is the new current line and
 // the cursor keeps its distance from the line's end. Otherwise the line and
-// the text are as before and error 1 or 3 has been reported. flag is passed
-// to GoToLine: true while typing, false while reformatting.
-void WrapLine(EditSession& e, bool flag);
+// the text are as before and error 1 or 3 has been reported. work is passed
+// to GoToLine.
+void WrapLine(EditSession& e, While work);
 // Re-flows the paragraph starting at the current line (up to the next empty
 // line) and puts the cursor on the line after it.
 void ReformatParagraph(EditSession& e);

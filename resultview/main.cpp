@@ -18,6 +18,7 @@ constexpr ProgramAbout About{
         "  Esc         leave\n"
         "  arrows, PgUp, PgDn, Ctrl-PgUp, Ctrl-PgDn   move\n"
         "  Ctrl-Q Ctrl-F   find a text; Ctrl-L finds it again\n"
+        "  Ctrl-Q Ctrl-I   go to a line (and column: 12:5)\n"
         "\n"
         "Exit status: 0 when the user left; 1 when Results.sim could not be loaded,\n"
         "without memory for the help window, or when the terminal could not be used.\n"

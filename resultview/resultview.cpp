@@ -37,6 +37,7 @@ const ShellProfile ResultViewProfile{
     .QuitQuestion = "",
     .Save = nullptr,
     .WritesRescue = false,
+    .CheckLines = nullptr,
 };
 
 int RunResultView() {

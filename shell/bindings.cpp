@@ -21,6 +21,7 @@ constexpr Binding ExitBindings[] = {
     {CmdShowHelp, 1, KeyF1, 0},                    // F1: the program's help, not the editor's
     {CmdFind, 2, CtrlKey('Q'), CtrlKey('F')},      // Ctrl-Q Ctrl-F
     {CmdFindNext, 1, CtrlKey('L'), 0},             // Ctrl-L
+    {CmdGoToLine, 2, CtrlKey('Q'), CtrlKey('I')},  // Ctrl-Q Ctrl-I
     {CmdPaste, 1, KeyPaste, 0},                    // a whole paste from the terminal
 };
 constexpr Binding UndoBindings[] = {
@@ -32,6 +33,10 @@ constexpr Binding UndoBindings[] = {
 
 void AddExitBindings() {
   for (const Binding& b : ExitBindings) MemoBindKey(b.Command, b.NumKeys, b.Key1, b.Key2);
+}
+
+void AddLineCheckBinding() {
+  MemoBindKey(CmdCheckLines, 2, CtrlKey('Q'), CtrlKey('N'));  // Ctrl-Q Ctrl-N
 }
 
 void AddUndoBindings() {

@@ -11,7 +11,8 @@ constexpr KeyCode CtrlKey(char letter) {
 
 // Binds, in this order: Ctrl-K Ctrl-S and F2 to save, Ctrl-K Ctrl-X and
 // Ctrl-F2 to save and leave, Ctrl-K Ctrl-Q and Alt-F2 to abandon, F1 to the
-// program's own help, Ctrl-Q Ctrl-F to find and Ctrl-L to find again. All
+// program's own help, Ctrl-Q Ctrl-F to find, Ctrl-L to find again and
+// Ctrl-Q Ctrl-I to go to a line. All
 // end MemoEdit so that the program carries them out. Results are ignored, as
 // the table always has room.
 void AddExitBindings();
@@ -19,3 +20,7 @@ void AddExitBindings();
 // Binds Ctrl-U to undo and Ctrl-K Ctrl-U to redo, for a program that edits.
 // Neither key has a default binding, so both come in as new entries.
 void AddUndoBindings();
+
+// Binds Ctrl-Q Ctrl-N to the program's check of its lines, for a program
+// that has one.
+void AddLineCheckBinding();

@@ -38,6 +38,15 @@ int RunProgram(const ShellProfile& profile, const ProgramAbout& about, int argc,
     case Asked::Run:
       break;
   }
+  // Said before the screen covers it, so that a user who named a file knows
+  // it is not the one on the screen.
+  if (argc > 1) {
+    std::fprintf(
+        stderr,
+        "%.*s: the command line is ignored; the file is always %.*s in the current directory\n",
+        static_cast<int>(about.Name.size()), about.Name.data(),
+        static_cast<int>(profile.DataFileName.size()), profile.DataFileName.data());
+  }
   if (!TerminalStart()) return ExitFailure;
   MemoStartup();
   const int code = RunShell(profile);

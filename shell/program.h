@@ -17,5 +17,6 @@ struct ProgramAbout {
 // be written), the terminal untouched. Otherwise takes the terminal, starts
 // the memo editor, runs the program with its profile and gives the terminal
 // back: the exit code of RunShell, or 1 when the terminal could not be taken
-// (its message is then on standard error). Other arguments are ignored.
+// (its message is then on standard error). Other arguments are ignored, with
+// one line on standard error that says so before the terminal is taken.
 int RunProgram(const ShellProfile& profile, const ProgramAbout& about, int argc, char** argv);

@@ -181,7 +181,7 @@ void NoteEarlierRescue() {
       newestName = name;
     }
   }
-  if (newestName.Len != 0) AddStartNote(std::string("Earlier unsaved text is in ") + newestName.S);
+  if (newestName.Len != 0) AddNote(std::string("Earlier unsaved text is in ") + newestName.S);
 }
 
 void RescueOnSignal(int, bool fault) {

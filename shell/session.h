@@ -32,6 +32,9 @@ struct ShellProfile {
   // has then been shown and a key read). Empty: the save keys save nothing.
   bool (*Save)();
   bool WritesRescue;  // a signal that ends it saves unsaved changes
+  // Ctrl-Q Ctrl-N: checks the text's lines between two edits and says what
+  // it found. Empty: the program has no such check and binds no key to it.
+  void (*CheckLines)();
 };
 
 // The running program, one record for the whole run.

@@ -15,6 +15,7 @@
 #include "platform/screen/screen.h"
 #include "shell/bindings.h"
 #include "shell/find.h"
+#include "shell/go_to_line.h"
 #include "shell/help.h"
 #include "shell/notes.h"
 #include "shell/rescue.h"
@@ -104,6 +105,7 @@ void PrepareEditor() {
   MemoErrorHook = MemoShowError;
   AddExitBindings();
   if (!Shell.Profile->ReadOnly) AddUndoBindings();
+  if (Shell.Profile->CheckLines != nullptr) AddLineCheckBinding();
 }
 
 // A text that can change gets the undo record.
@@ -198,7 +200,7 @@ bool StartShell(const ShellProfile& profile) {
   PrepareEditor();
   NoteEarlierRescue();
   if (MemoFileOnDisk.TailHidden) {
-    AddStartNote(std::string(profile.DataFileName) + ": text after the end mark is not shown");
+    AddNote(std::string(profile.DataFileName) + ": text after the end mark is not shown");
   }
   Shell.EditorReady = true;
   return true;
@@ -254,7 +256,7 @@ void EndShell() {
 
 void ResetShell() {
   Shell = ShellState{};
-  ClearStartNotes();
+  ClearNotes();
 }
 
 int RunShell(const ShellProfile& profile) {
@@ -283,6 +285,12 @@ int RunShell(const ShellProfile& profile) {
         break;
       case CmdFindNext:
         FindAgain();
+        break;
+      case CmdGoToLine:
+        GoToLineAsking();
+        break;
+      case CmdCheckLines:
+        if (profile.CheckLines != nullptr) profile.CheckLines();
         break;
       default:
         break;

@@ -12,65 +12,66 @@ struct KeyboardState {
   SmallScreenJudge OnSmallScreen;
 };
 
-KeyboardState K = {nullptr, true, false, nullptr, nullptr, nullptr};
+KeyboardState Keyboard = {nullptr, true, false, nullptr, nullptr, nullptr};
 
 }  // namespace
 
 void SetKeyBackend(const KeyBackend* backend) {
-  K.Backend = backend;
+  Keyboard.Backend = backend;
 }
 
 // Without a back end no key ever arrives; a read then gives key code 0
 // rather than blocking forever.
 bool KeyPressed() {
-  return K.Backend != nullptr && K.Backend->KeyWaiting();
+  return Keyboard.Backend != nullptr && Keyboard.Backend->KeyWaiting();
 }
 
 KeyCode ReadKeyWord() {
-  return K.Backend != nullptr ? K.Backend->WaitKey() : 0;
+  return Keyboard.Backend != nullptr ? Keyboard.Backend->WaitKey() : 0;
 }
 
 void FlushScreen() {
-  if (K.Backend != nullptr) K.Backend->Flush();
+  if (Keyboard.Backend != nullptr) Keyboard.Backend->Flush();
 }
 
 void Delay(unsigned milliseconds) {
-  if (K.Backend != nullptr) K.Backend->Delay(milliseconds);
+  if (Keyboard.Backend != nullptr) Keyboard.Backend->Delay(milliseconds);
 }
 
 size_t ReadPaste(uint8_t* out, size_t max) {
-  return K.Backend != nullptr && K.Backend->ReadPaste != nullptr ? K.Backend->ReadPaste(out, max)
-                                                                 : 0;
+  return Keyboard.Backend != nullptr && Keyboard.Backend->ReadPaste != nullptr
+             ? Keyboard.Backend->ReadPaste(out, max)
+             : 0;
 }
 
 void SetTerminateHandler(TerminateHandler handler) {
-  K.OnTerminate = handler;
+  Keyboard.OnTerminate = handler;
 }
 TerminateHandler GetTerminateHandler() {
-  return K.OnTerminate;
+  return Keyboard.OnTerminate;
 }
 void SetResizeHandler(ResizeHandler handler) {
-  K.OnResize = handler;
+  Keyboard.OnResize = handler;
 }
 ResizeHandler GetResizeHandler() {
-  return K.OnResize;
+  return Keyboard.OnResize;
 }
 void SetSmallScreenJudge(SmallScreenJudge judge) {
-  K.OnSmallScreen = judge;
+  Keyboard.OnSmallScreen = judge;
 }
 SmallScreenJudge GetSmallScreenJudge() {
-  return K.OnSmallScreen;
+  return Keyboard.OnSmallScreen;
 }
 
 bool GetCheckBreak() {
-  return K.CheckBreak;
+  return Keyboard.CheckBreak;
 }
 void SetCheckBreak(bool on) {
-  K.CheckBreak = on;
+  Keyboard.CheckBreak = on;
 }
 bool GetKbdInsert() {
-  return K.KbdInsert;
+  return Keyboard.KbdInsert;
 }
 void SetKbdInsert(bool on) {
-  K.KbdInsert = on;
+  Keyboard.KbdInsert = on;
 }

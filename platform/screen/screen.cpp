@@ -27,11 +27,11 @@ struct ScreenModel {
   uint32_t Generation;       // ScreenGeneration()
 };
 
-ScreenModel S;
+ScreenModel Model;
 
 // Every change the presenter could show passes here.
 void Touch() {
-  S.Generation++;
+  Model.Generation++;
 }
 
 uint8_t ClampSide(int n) {
@@ -39,7 +39,7 @@ uint8_t ClampSide(int n) {
 }
 
 Cell& At(uint8_t row, uint8_t col) {
-  return S.Cells[(row - 1) * S.Cols + (col - 1)];
+  return Model.Cells[(row - 1) * Model.Cols + (col - 1)];
 }
 
 void FillRow(uint8_t row, uint8_t left, uint8_t right, Attr attr) {
@@ -47,16 +47,17 @@ void FillRow(uint8_t row, uint8_t left, uint8_t right, Attr attr) {
 }
 
 void LogScroll(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, int16_t rows) {
-  if (S.ScrollCount < MaxScrollEvents) S.Scrolls[S.ScrollCount] = {left, top, right, bottom, rows};
-  S.ScrollCount++;
+  if (Model.ScrollCount < MaxScrollEvents)
+    Model.Scrolls[Model.ScrollCount] = {left, top, right, bottom, rows};
+  Model.ScrollCount++;
 }
 
 // Clips a rectangle to the screen; false when nothing of it is left.
 bool ClipRect(uint8_t& left, uint8_t& top, uint8_t& right, uint8_t& bottom) {
   if (left < 1) left = 1;
   if (top < 1) top = 1;
-  if (right > S.Cols) right = S.Cols;
-  if (bottom > S.Rows) bottom = S.Rows;
+  if (right > Model.Cols) right = Model.Cols;
+  if (bottom > Model.Rows) bottom = Model.Rows;
   return left <= right && top <= bottom;
 }
 
@@ -74,13 +75,13 @@ void Scroll(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, int n) {
       std::memcpy(&At(static_cast<uint8_t>(r), left), &At(static_cast<uint8_t>(r + shift), left),
                   rowBytes);
     for (int r = bottom - shift + 1; r <= bottom; r++)
-      FillRow(static_cast<uint8_t>(r), left, right, S.TextAttr);
+      FillRow(static_cast<uint8_t>(r), left, right, Model.TextAttr);
   } else {
     for (int r = bottom; r - shift >= top; r--)
       std::memcpy(&At(static_cast<uint8_t>(r), left), &At(static_cast<uint8_t>(r - shift), left),
                   rowBytes);
     for (int r = top; r < top + shift; r++)
-      FillRow(static_cast<uint8_t>(r), left, right, S.TextAttr);
+      FillRow(static_cast<uint8_t>(r), left, right, Model.TextAttr);
   }
   LogScroll(left, top, right, bottom, static_cast<int16_t>(n > 0 ? shift : -shift));
 }
@@ -88,39 +89,39 @@ void Scroll(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, int n) {
 // Text output keeps the cursor inside the window even after SetCursorPos
 // put it elsewhere or the window changed under it.
 void KeepCursorInWindow() {
-  if (S.CurCol < S.Win.Left) S.CurCol = S.Win.Left;
-  if (S.CurCol > S.Win.Right) S.CurCol = S.Win.Right;
-  if (S.CurRow < S.Win.Top) S.CurRow = S.Win.Top;
-  if (S.CurRow > S.Win.Bottom) S.CurRow = S.Win.Bottom;
+  if (Model.CurCol < Model.Win.Left) Model.CurCol = Model.Win.Left;
+  if (Model.CurCol > Model.Win.Right) Model.CurCol = Model.Win.Right;
+  if (Model.CurRow < Model.Win.Top) Model.CurRow = Model.Win.Top;
+  if (Model.CurRow > Model.Win.Bottom) Model.CurRow = Model.Win.Bottom;
 }
 
 void LineFeed() {
-  if (S.CurRow < S.Win.Bottom)
-    S.CurRow++;
+  if (Model.CurRow < Model.Win.Bottom)
+    Model.CurRow++;
   else
-    Scroll(S.Win.Left, S.Win.Top, S.Win.Right, S.Win.Bottom, 1);
+    Scroll(Model.Win.Left, Model.Win.Top, Model.Win.Right, Model.Win.Bottom, 1);
 }
 
 void PutByte(uint8_t b) {
   switch (b) {
     case 7:
-      S.Bells++;
+      Model.Bells++;
       return;
     case 8:
-      if (S.CurCol > S.Win.Left) S.CurCol--;
+      if (Model.CurCol > Model.Win.Left) Model.CurCol--;
       return;
     case 10:
       LineFeed();
       return;
     case 13:
-      S.CurCol = S.Win.Left;
+      Model.CurCol = Model.Win.Left;
       return;
     default:
-      At(S.CurRow, S.CurCol) = Cell{b, S.TextAttr};
-      if (S.CurCol < S.Win.Right) {
-        S.CurCol++;
+      At(Model.CurRow, Model.CurCol) = Cell{b, Model.TextAttr};
+      if (Model.CurCol < Model.Win.Right) {
+        Model.CurCol++;
       } else {
-        S.CurCol = S.Win.Left;
+        Model.CurCol = Model.Win.Left;
         LineFeed();
       }
   }
@@ -154,19 +155,19 @@ Attr MapBw(Attr a) {
 
 void ScreenInit(int rows, int cols, uint8_t videoMode) {
   Touch();
-  S.Rows = ClampSide(rows);
-  S.Cols = ClampSide(cols);
-  S.Mode = videoMode;
-  for (int i = 0; i < S.Rows * S.Cols; i++) S.Cells[i] = Cell{' ', 0x07};
-  S.Win = {1, 1, S.Cols, S.Rows};
-  S.TextAttr = 0x07;
-  S.CurCol = S.CurRow = 1;
-  S.Shape = CursorShape::Normal;
-  S.Normal = 0x07;
-  S.Bells = 0;
-  S.ScrollCount = 0;
-  S.MinRows = S.MinCols = 1;
-  S.NoticeLen = 0;
+  Model.Rows = ClampSide(rows);
+  Model.Cols = ClampSide(cols);
+  Model.Mode = videoMode;
+  for (int i = 0; i < Model.Rows * Model.Cols; i++) Model.Cells[i] = Cell{' ', 0x07};
+  Model.Win = {1, 1, Model.Cols, Model.Rows};
+  Model.TextAttr = 0x07;
+  Model.CurCol = Model.CurRow = 1;
+  Model.Shape = CursorShape::Normal;
+  Model.Normal = 0x07;
+  Model.Bells = 0;
+  Model.ScrollCount = 0;
+  Model.MinRows = Model.MinCols = 1;
+  Model.NoticeLen = 0;
 }
 
 // The cells are reshaped in place: a wider row moves its cells to higher
@@ -175,81 +176,83 @@ void ScreenInit(int rows, int cols, uint8_t videoMode) {
 //   3 x 2 -> 2 x 3:  [a b|c d|e f]  ->  [a b .|c d .]
 void ScreenResize(int rows, int cols) {
   Touch();
-  const int newRows = ClampSide(rows < S.MinRows ? S.MinRows : rows);
-  const int newCols = ClampSide(cols < S.MinCols ? S.MinCols : cols);
-  const int keptRows = newRows < S.Rows ? newRows : S.Rows;
-  const int keptCols = newCols < S.Cols ? newCols : S.Cols;
+  const int newRows = ClampSide(rows < Model.MinRows ? Model.MinRows : rows);
+  const int newCols = ClampSide(cols < Model.MinCols ? Model.MinCols : cols);
+  const int keptRows = newRows < Model.Rows ? newRows : Model.Rows;
+  const int keptCols = newCols < Model.Cols ? newCols : Model.Cols;
   const Cell blank{' ', 0x07};
-  if (newCols > S.Cols) {
+  if (newCols > Model.Cols) {
     for (int r = keptRows - 1; r >= 0; r--) {
       for (int c = newCols - 1; c >= 0; c--)
-        S.Cells[r * newCols + c] = c < keptCols ? S.Cells[r * S.Cols + c] : blank;
+        Model.Cells[r * newCols + c] = c < keptCols ? Model.Cells[r * Model.Cols + c] : blank;
     }
   } else {
     for (int r = 0; r < keptRows; r++) {
-      for (int c = 0; c < newCols; c++) S.Cells[r * newCols + c] = S.Cells[r * S.Cols + c];
+      for (int c = 0; c < newCols; c++)
+        Model.Cells[r * newCols + c] = Model.Cells[r * Model.Cols + c];
     }
   }
-  for (int i = keptRows * newCols; i < newRows * newCols; i++) S.Cells[i] = blank;
-  S.Rows = static_cast<uint8_t>(newRows);
-  S.Cols = static_cast<uint8_t>(newCols);
+  for (int i = keptRows * newCols; i < newRows * newCols; i++) Model.Cells[i] = blank;
+  Model.Rows = static_cast<uint8_t>(newRows);
+  Model.Cols = static_cast<uint8_t>(newCols);
 
-  TextWindow w = S.Win;
+  TextWindow w = Model.Win;
   if (ClipRect(w.Left, w.Top, w.Right, w.Bottom)) {
-    S.Win = w;
+    Model.Win = w;
   } else {
-    S.Win = {1, 1, S.Cols, S.Rows};
+    Model.Win = {1, 1, Model.Cols, Model.Rows};
   }
-  if (S.CurCol > S.Cols) S.CurCol = S.Cols;
-  if (S.CurRow > S.Rows) S.CurRow = S.Rows;
-  S.ScrollCount = MaxScrollEvents + 1;
+  if (Model.CurCol > Model.Cols) Model.CurCol = Model.Cols;
+  if (Model.CurRow > Model.Rows) Model.CurRow = Model.Rows;
+  Model.ScrollCount = MaxScrollEvents + 1;
 }
 
 void SetMinimumScreen(int cols, int rows) {
-  S.MinCols = ClampSide(cols);
-  S.MinRows = ClampSide(rows);
-  if (S.Rows < S.MinRows || S.Cols < S.MinCols) ScreenResize(S.Rows, S.Cols);
+  Model.MinCols = ClampSide(cols);
+  Model.MinRows = ClampSide(rows);
+  if (Model.Rows < Model.MinRows || Model.Cols < Model.MinCols)
+    ScreenResize(Model.Rows, Model.Cols);
 }
 
 uint8_t MinimumCols() {
-  return S.MinCols;
+  return Model.MinCols;
 }
 uint8_t MinimumRows() {
-  return S.MinRows;
+  return Model.MinRows;
 }
 
 void SetScreenNotice(std::string_view line) {
-  S.NoticeLen = static_cast<uint8_t>(std::min(line.size(), sizeof S.Notice));
-  std::memcpy(S.Notice, line.data(), S.NoticeLen);
+  Model.NoticeLen = static_cast<uint8_t>(std::min(line.size(), sizeof Model.Notice));
+  std::memcpy(Model.Notice, line.data(), Model.NoticeLen);
 }
 std::string_view ScreenNotice() {
-  return {S.Notice, S.NoticeLen};
+  return {Model.Notice, Model.NoticeLen};
 }
 
 uint8_t ScreenRows() {
-  return S.Rows;
+  return Model.Rows;
 }
 uint8_t ScreenCols() {
-  return S.Cols;
+  return Model.Cols;
 }
 uint8_t VideoMode() {
-  return S.Mode;
+  return Model.Mode;
 }
 
 Cell* ScreenCells() {
   Touch();
-  return S.Cells;
+  return Model.Cells;
 }
 
 Cell ScreenCell(uint8_t row, uint8_t col) {
-  if (row < 1 || row > S.Rows || col < 1 || col > S.Cols) return Cell{0, 0};
+  if (row < 1 || row > Model.Rows || col < 1 || col > Model.Cols) return Cell{0, 0};
   return At(row, col);
 }
 
 void FastWrite(std::string_view s, uint8_t row, uint8_t col, Attr attr) {
   Touch();
-  if (row < 1 || row > S.Rows || col < 1) return;
-  for (size_t i = 0; i < s.size() && col + i <= S.Cols; i++)
+  if (row < 1 || row > Model.Rows || col < 1) return;
+  for (size_t i = 0; i < s.size() && col + i <= Model.Cols; i++)
     At(row, static_cast<uint8_t>(col + i)) = Cell{static_cast<uint8_t>(s[i]), attr};
 }
 
@@ -264,29 +267,30 @@ void ScrollDown(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_
 void SetWindow(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom) {
   Touch();
   if (!ClipRect(left, top, right, bottom)) return;
-  S.Win = {left, top, right, bottom};
-  S.CurCol = left;
-  S.CurRow = top;
+  Model.Win = {left, top, right, bottom};
+  Model.CurCol = left;
+  Model.CurRow = top;
 }
 
 TextWindow CurrentWindow() {
-  return S.Win;
+  return Model.Win;
 }
 
 void GotoXY(uint8_t col, uint8_t row) {
   Touch();
-  if (col < 1 || row < 1 || col > S.Win.Right - S.Win.Left + 1 ||
-      row > S.Win.Bottom - S.Win.Top + 1)
+  if (col < 1 || row < 1 || col > Model.Win.Right - Model.Win.Left + 1 ||
+      row > Model.Win.Bottom - Model.Win.Top + 1)
     return;
-  S.CurCol = static_cast<uint8_t>(S.Win.Left + col - 1);
-  S.CurRow = static_cast<uint8_t>(S.Win.Top + row - 1);
+  Model.CurCol = static_cast<uint8_t>(Model.Win.Left + col - 1);
+  Model.CurRow = static_cast<uint8_t>(Model.Win.Top + row - 1);
 }
 
 uint8_t WhereX() {
-  return S.CurCol < S.Win.Left ? 1 : static_cast<uint8_t>(S.CurCol - S.Win.Left + 1);
+  return Model.CurCol < Model.Win.Left ? 1
+                                       : static_cast<uint8_t>(Model.CurCol - Model.Win.Left + 1);
 }
 uint8_t WhereY() {
-  return S.CurRow < S.Win.Top ? 1 : static_cast<uint8_t>(S.CurRow - S.Win.Top + 1);
+  return Model.CurRow < Model.Win.Top ? 1 : static_cast<uint8_t>(Model.CurRow - Model.Win.Top + 1);
 }
 
 void WriteText(std::string_view s) {
@@ -297,49 +301,49 @@ void WriteText(std::string_view s) {
 
 void ClrScr() {
   Touch();
-  for (int r = S.Win.Top; r <= S.Win.Bottom; r++)
-    FillRow(static_cast<uint8_t>(r), S.Win.Left, S.Win.Right, S.TextAttr);
-  S.CurCol = S.Win.Left;
-  S.CurRow = S.Win.Top;
+  for (int r = Model.Win.Top; r <= Model.Win.Bottom; r++)
+    FillRow(static_cast<uint8_t>(r), Model.Win.Left, Model.Win.Right, Model.TextAttr);
+  Model.CurCol = Model.Win.Left;
+  Model.CurRow = Model.Win.Top;
 }
 
 void TextColor(uint8_t color) {
-  S.TextAttr = static_cast<Attr>((S.TextAttr & 0x70) | (color & 0x0F));
+  Model.TextAttr = static_cast<Attr>((Model.TextAttr & 0x70) | (color & 0x0F));
 }
 
 void TextBackground(uint8_t color) {
-  S.TextAttr = static_cast<Attr>((S.TextAttr & 0x8F) | (color & 0x07) << 4);
+  Model.TextAttr = static_cast<Attr>((Model.TextAttr & 0x8F) | (color & 0x07) << 4);
 }
 
 Attr GetTextAttr() {
-  return S.TextAttr;
+  return Model.TextAttr;
 }
 void SetTextAttr(Attr attr) {
-  S.TextAttr = attr;
+  Model.TextAttr = attr;
 }
 
 void SetCursorPos(uint8_t col, uint8_t row) {
   Touch();
-  S.CurCol = col < 1 ? 1 : col > S.Cols ? S.Cols : col;
-  S.CurRow = row < 1 ? 1 : row > S.Rows ? S.Rows : row;
+  Model.CurCol = col < 1 ? 1 : col > Model.Cols ? Model.Cols : col;
+  Model.CurRow = row < 1 ? 1 : row > Model.Rows ? Model.Rows : row;
 }
 
 uint8_t CursorCol() {
-  return S.CurCol;
+  return Model.CurCol;
 }
 uint8_t CursorRow() {
-  return S.CurRow;
+  return Model.CurRow;
 }
 void SetCursorShape(CursorShape shape) {
   Touch();
-  S.Shape = shape;
+  Model.Shape = shape;
 }
 CursorShape GetCursorShape() {
-  return S.Shape;
+  return Model.Shape;
 }
 
 Attr MapColor(Attr attr) {
-  switch (S.Mode) {
+  switch (Model.Mode) {
     case VideoMono:
       return MapMono(attr);
     case VideoBw40:
@@ -351,24 +355,24 @@ Attr MapColor(Attr attr) {
 }
 
 Attr NormalAttr() {
-  return S.Normal;
+  return Model.Normal;
 }
 void SetNormalAttr(Attr attr) {
-  S.Normal = attr & 0x7F;
+  Model.Normal = attr & 0x7F;
 }
 
 unsigned BellCount() {
-  return S.Bells;
+  return Model.Bells;
 }
 
 size_t TakeScrollEvents(ScrollEvent* out, size_t max) {
-  size_t n = S.ScrollCount;
-  S.ScrollCount = 0;
+  size_t n = Model.ScrollCount;
+  Model.ScrollCount = 0;
   if (n > max || n > MaxScrollEvents) return max + 1;
-  for (size_t i = 0; i < n; i++) out[i] = S.Scrolls[i];
+  for (size_t i = 0; i < n; i++) out[i] = Model.Scrolls[i];
   return n;
 }
 
 uint32_t ScreenGeneration() {
-  return S.Generation;
+  return Model.Generation;
 }

@@ -42,10 +42,10 @@ struct WindowSettings {
   PopWindow* Top;       // the displayed window on top, or nullptr
 };
 
-WindowSettings W = {DoubleFrame, false, 15, false, true, nullptr, nullptr};
+WindowSettings Windows = {DoubleFrame, false, 15, false, true, nullptr, nullptr};
 
 bool MayAllocate() {
-  return W.AllocGate == nullptr || W.AllocGate();
+  return Windows.AllocGate == nullptr || Windows.AllocGate();
 }
 
 bool FitsScreen(const PopWindow& w) {
@@ -151,7 +151,7 @@ void RestoreCells(const PopWindow& w) {
 }
 
 void Unlink(PopWindow* w) {
-  for (PopWindow** p = &W.Top; *p != nullptr; p = &(*p)->Below)
+  for (PopWindow** p = &Windows.Top; *p != nullptr; p = &(*p)->Below)
     if (*p == w) {
       *p = w->Below;
       break;
@@ -164,23 +164,23 @@ void Unlink(PopWindow* w) {
 }  // namespace
 
 void SetFrameChars(const FrameChars& chars) {
-  W.Chars = chars;
+  Windows.Chars = chars;
 }
 void SetExplode(bool on) {
-  W.Explode = on;
+  Windows.Explode = on;
 }
 void SetExplodeDelay(unsigned milliseconds) {
-  W.ExplodeDelay = milliseconds;
+  Windows.ExplodeDelay = milliseconds;
 }
 void SetExplodeSound(bool on) {
-  W.ExplodeSound = on;
+  Windows.ExplodeSound = on;
 }
 void SetShadow(bool on) {
-  W.Shadow = on;
+  Windows.Shadow = on;
 }
 
 void ResetWindowSettings() {
-  W = {DoubleFrame, false, 15, false, true, nullptr, nullptr};
+  Windows = {DoubleFrame, false, 15, false, true, nullptr, nullptr};
 }
 
 bool MakeWindow(PopWindow*& w, uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, bool frame,
@@ -204,10 +204,10 @@ bool MakeWindow(PopWindow*& w, uint8_t left, uint8_t top, uint8_t right, uint8_t
   made->HeaderAttr = MapColor(headerAttr);
   made->HeaderLen = static_cast<uint8_t>(header.size() < 255 ? header.size() : 255);
   for (size_t i = 0; i < made->HeaderLen; i++) made->Header[i] = header[i];
-  made->Chars = W.Chars;
-  made->Explode = W.Explode;
-  made->ExplodeDelay = W.ExplodeDelay;
-  made->Shadow = W.Shadow;
+  made->Chars = Windows.Chars;
+  made->Explode = Windows.Explode;
+  made->ExplodeDelay = Windows.ExplodeDelay;
+  made->Shadow = Windows.Shadow;
   w = made;
   return true;
 }
@@ -254,13 +254,13 @@ bool DisplayWindow(PopWindow* w) {
             static_cast<uint8_t>(w->Right - inset), static_cast<uint8_t>(w->Bottom - inset));
   SetTextAttr(w->WinAttr);
   w->Shown = true;
-  w->Below = W.Top;
-  W.Top = w;
+  w->Below = Windows.Top;
+  Windows.Top = w;
   return true;
 }
 
 PopWindow* EraseTopWindow() {
-  PopWindow* w = W.Top;
+  PopWindow* w = Windows.Top;
   if (w == nullptr) return nullptr;
   if (w->Saved != nullptr) {
     if (w->Explode) {
@@ -288,5 +288,5 @@ void DisposeWindow(PopWindow* w) {
 }
 
 void SetWindowAllocGate(bool (*mayAllocate)()) {
-  W.AllocGate = mayAllocate;
+  Windows.AllocGate = mayAllocate;
 }

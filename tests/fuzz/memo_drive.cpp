@@ -9,8 +9,10 @@
 #include <cstring>
 #include <string>
 
+#include "autoedit/auto_lines.h"
 #include "memo/edit.h"
 #include "memo/find.h"
+#include "memo/goto.h"
 #include "memo/keys.h"
 #include "memo/state.h"
 #include "memo/status.h"
@@ -429,6 +431,73 @@ void FindBetweenCalls(uint8_t cmd) {
   ++Counts.Finds;
 }
 
+// Whether the cursor stands on line, col (as MemoGoTo cuts them) inside the
+// window, with the text as it was.
+void CheckPlaced(const MemoState& before, int32_t line, int32_t col, uint8_t cmd) {
+  const MemoState& s = R.St;
+  if (const char* why = CheckInvariants(s, nullptr)) Fail(why, cmd);
+  const int32_t wantLine = std::clamp<int32_t>(line, 1, s.LineCount);
+  const int32_t wantCol = std::clamp<int32_t>(col, 1, MemoMaxLineLen + 1);
+  if (s.CurLine != wantLine || s.CurCol != wantCol)
+    Fail("the cursor is not where it was sent", cmd);
+  const int height = s.WinBottom - s.WinTop + 1, width = s.WinRight - s.WinLeft + 1;
+  if (s.CurLine < s.TopLine || s.CurLine >= s.TopLine + height || s.CurCol <= s.ColOffset ||
+      s.CurCol > s.ColOffset + width) {
+    Fail("the cursor's cell is outside the window", cmd);
+  }
+  const bool inWindow =
+      before.CurLine >= 1 && wantLine >= before.TopLine && wantLine < before.TopLine + height;
+  if (inWindow && s.TopLine != before.TopLine) Fail("a line in the window moved the window", cmd);
+  if (s.EofPos != before.EofPos || s.Modified != before.Modified)
+    Fail("a move changed the text", cmd);
+}
+
+// Go to line between calls, as the programs make it after the question: a
+// place picked from the commands so far, now and then past the text's last
+// line or the cursor's last column.
+void GoToBetweenCalls(uint8_t cmd) {
+  MemoState& s = R.St;
+  const uint64_t n = Counts.Commands;
+  const int32_t lines = s.LineCount;
+  const int32_t places[][2] = {
+      {1, 1},
+      {static_cast<int32_t>(n % static_cast<uint64_t>(lines)) + 1, static_cast<int32_t>(n % 140)},
+      {lines + 3, 1},
+      {s.CurLine - 4, s.CurCol + 90},
+      {INT32_MAX, INT32_MAX},
+  };
+  const int32_t* place = places[n % std::size(places)];
+  const MemoState before = s;
+  MemoGoTo(s, place[0], place[1]);
+  CheckPlaced(before, place[0], place[1], cmd);
+  ++Counts.GoTos;
+}
+
+// The Auto File's check between calls: the cursor goes to the fault, and a
+// check from just before it finds the same one.
+void CheckLinesBetweenCalls(uint8_t cmd) {
+  MemoState& s = R.St;
+  const std::string_view text(reinterpret_cast<const char*>(s.Buffer), s.EofPos - 1u);
+  const LineCheck check = CheckAutoLines(text, s.CurLine, s.CurCol);
+  ++Counts.LineChecks;
+  if (!check.Fault) {
+    if (CheckAutoLines(text, 1, 0).Fault)
+      Fail("a fault found from the top but not from the cursor", cmd);
+    return;
+  }
+  if (check.Line < 1 || check.Line > s.LineCount || check.Col < 1)
+    Fail("a fault outside the text", cmd);
+  const MemoState before = s;
+  MemoGoTo(s, check.Line, check.Col);
+  CheckPlaced(before, check.Line, check.Col, cmd);
+  const LineCheck again = CheckAutoLines(text, check.Line, check.Col - 1);
+  if (!again.Fault || again.Line != check.Line || again.Col != check.Col ||
+      again.Why != check.Why) {
+    Fail("the check from just before a fault found another", cmd);
+  }
+  ++Counts.Faults;
+}
+
 }  // namespace
 
 void RunInput(const uint8_t* data, size_t size) {
@@ -455,6 +524,7 @@ void RunInput(const uint8_t* data, size_t size) {
   if (flags & 32) {
     AddExitBindings();
     AddUndoBindings();
+    AddLineCheckBinding();
   }
   if (flags & 64) MemoHelpHook = HelpHook;
 
@@ -500,6 +570,8 @@ void RunInput(const uint8_t* data, size_t size) {
     const uint8_t cmd = MemoEdit(s, (calls >> (2 + call) & 1) != 0, script);
     CheckCallEnd(cmd);
     if (cmd == CmdFind || cmd == CmdFindNext) FindBetweenCalls(cmd);
+    if (cmd == CmdGoToLine) GoToBetweenCalls(cmd);
+    if (cmd == CmdCheckLines) CheckLinesBetweenCalls(cmd);
   }
 
   MemoAfterCommand = nullptr;

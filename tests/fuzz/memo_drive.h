@@ -19,7 +19,9 @@
 //   byte 4   window: 1 + (b & 31) % 23 rows from row 3, width WidthTable[b >> 5]
 //   byte 5   1 + (b & 3) MemoEdit calls, call i read-only when bit 2 + i is
 //            set; tab size TabTable[b >> 6]. A call that ends with CmdFind
-//            or CmdFindNext is followed by a search (MemoFind).
+//            or CmdFindNext is followed by a search (MemoFind), one with
+//            CmdGoToLine by a move to a line (MemoGoTo), one with
+//            CmdCheckLines by the Auto File's check and a move to its fault.
 //   bytes 6-7  text length n, little endian
 //   n bytes  the text, cut to the bytes present and to BufSize - 3, then 26
 //   1 byte   script length m
@@ -53,6 +55,9 @@ struct DriveCounts {
   uint64_t HelpCalls;      // calls of the help hook
   uint64_t Finds;          // searches between calls that found their text
   uint64_t Pastes;         // paste commands carried out
+  uint64_t GoTos;          // moves to a line between calls
+  uint64_t LineChecks;     // checks of the Auto File's lines between calls
+  uint64_t Faults;         // of those, the ones that went to a line at fault
 };
 extern DriveCounts Counts;
 

@@ -60,10 +60,40 @@ uint32_t LineLength() {
   return OneIn(3) ? Below(base + 1) : base;
 }
 
+// An Auto File: simulation lines, now and then one that breaks the format,
+// and blank lines after them.
+void PutAutoFile(size_t lenAt) {
+  static constexpr char cards[] = "T23456789t";
+  static constexpr char actions[] = "HShs";
+  const uint32_t lines = 1 + Below(60);
+  for (uint32_t l = 0; l < lines; ++l) {
+    if (l > 0) {
+      Put(13);
+      Put(10);
+    }
+    for (int i = 0; i < 3; ++i) Put(static_cast<uint8_t>(cards[Below(sizeof cards - 1)]));
+    for (uint32_t i = 0, n = 1 + Below(4); i < n; ++i) {
+      Put(static_cast<uint8_t>(actions[Below(sizeof actions - 1)]));
+    }
+    if (OneIn(40)) Put(TextChar());
+  }
+  for (uint32_t i = 0, n = Below(3); i < n; ++i) {
+    Put(13);
+    Put(10);
+  }
+  const size_t n = InputLen - lenAt - 2;
+  Input[lenAt] = static_cast<uint8_t>(n);
+  Input[lenAt + 1] = static_cast<uint8_t>(n >> 8);
+}
+
 void PutText() {
   const size_t lenAt = InputLen;
   Put(0);
   Put(0);
+  if (OneIn(8)) {
+    PutAutoFile(lenAt);
+    return;
+  }
   const uint32_t lines = OneIn(10) ? Below(400) : Below(40);
   const size_t limit = OneIn(20) ? 16000 : 3000;
   for (uint32_t l = 0; l < lines && InputLen - lenAt < limit; ++l) {
@@ -123,7 +153,7 @@ void PutPaste() {
 // A keystroke in the input's key encoding, or now and then a paste.
 void PutKey() {
   static constexpr uint8_t controls[] = {1,  2,  3,  4,  5,  6,  7,  8,   9,  13, 16, 18,
-                                         19, 20, 22, 23, 24, 25, 26, 127, 15, 17, 11};
+                                         19, 20, 22, 23, 24, 25, 26, 127, 15, 17, 11, 14};
   static constexpr uint8_t scans[] = {0x13, 0x3B, 0x3C, 0x47, 0x48, 0x49, 0x4B, 0x4D,
                                       0x4F, 0x50, 0x51, 0x52, 0x53, 0x73, 0x74, 0x75,
                                       0x76, 0x77, 0x84, 0x5F, 0x69, 0x3D};
@@ -227,6 +257,8 @@ int main(int argc, char** argv) {
   std::printf("awkward texts %" PRIu64 " (lines over 255: %" PRIu64 "), help calls %" PRIu64
               ", searches found %" PRIu64 ", pastes %" PRIu64 "\n",
               Counts.BadTexts, Counts.LongLines, Counts.HelpCalls, Counts.Finds, Counts.Pastes);
+  std::printf("moves to a line %" PRIu64 ", line checks %" PRIu64 " (at a fault: %" PRIu64 ")\n",
+              Counts.GoTos, Counts.LineChecks, Counts.Faults);
   std::puts("all checks held");
   return 0;
 }

@@ -54,7 +54,7 @@ struct EditRun {
   EditRun(uint32_t seed, uint16_t bufSize, size_t textLen, int16_t maxLines)
       : Rng(seed), T(RandomText(Rng, textLen), bufSize, maxLines), Model(T.Text()) {
     T.Session.TextChanged = T.State.Modified;
-    FetchLine(T.Session, 1, true);
+    FetchLine(T.Session, 1, LineLimit::MaxLineLen);
     Model = T.Text();
   }
 
@@ -118,12 +118,12 @@ struct EditRun {
       const size_t lineLen = ModelLineEnd(start) - start;
       Model.replace(start, std::min<size_t>(lineLen, E().SavedLine.Len()), expect.View());
     }
-    StoreLine(E(), trim);
+    StoreLine(E(), trim ? Blanks::Drop : Blanks::Keep);
   }
 
   // A fetch may break the line: only blanks may go, only CR LF may come.
   void Fetch(int16_t line, bool limit) {
-    FetchLine(E(), line, limit);
+    FetchLine(E(), line, limit ? LineLimit::MaxLineLen : LineLimit::Buffer);
     const std::string now = T.Text();
     auto strip = [](const std::string& s) {
       std::string out;

@@ -60,7 +60,7 @@ TEST_F(CoreTextStore, EmptyTextHasOneEmptyLine) {
   MemoText t("");
   EXPECT_EQ(LineStart(t.Session, 1), 1);
   EXPECT_EQ(LineLength(t.Session, 1), 0);
-  FetchLine(t.Session, 1, true);
+  FetchLine(t.Session, 1, LineLimit::MaxLineLen);
   EXPECT_EQ(t.Session.LineBuf.Len(), 0);
   EXPECT_EQ(t.Check(), "");
 }
@@ -68,7 +68,7 @@ TEST_F(CoreTextStore, EmptyTextHasOneEmptyLine) {
 struct FetchCase {
   const char* Name;
   std::string Line;  // line 1, followed by CR LF and "end"
-  bool Limit;
+  LineLimit Limit;
   size_t Kept;           // length of line 1 after the fetch
   std::string NextHead;  // how line 2 then begins
   bool Broken;           // error 2 reported
@@ -77,15 +77,16 @@ struct FetchCase {
 TEST_F(CoreTextStore, FetchBreaksOverLongLines) {
   const std::string l150 = LineWithBlanks(150, {60, 119, 120});
   const FetchCase cases[] = {
-      {"127 whole", LineWithBlanks(127, {}), true, 127, "end", false},
-      {"128 broken", LineWithBlanks(128, {}), true, 126, LineWithBlanks(128, {}).substr(126), true},
-      {"255 whole without limit", LineWithBlanks(255, {}), false, 255, "end", false},
-      {"256 broken without limit", LineWithBlanks(256, {}), false, 254,
+      {"127 whole", LineWithBlanks(127, {}), LineLimit::MaxLineLen, 127, "end", false},
+      {"128 broken", LineWithBlanks(128, {}), LineLimit::MaxLineLen, 126,
+       LineWithBlanks(128, {}).substr(126), true},
+      {"255 whole without limit", LineWithBlanks(255, {}), LineLimit::Buffer, 255, "end", false},
+      {"256 broken without limit", LineWithBlanks(256, {}), LineLimit::Buffer, 254,
        LineWithBlanks(256, {}).substr(254), true},
-      {"200 without blanks", LineWithBlanks(200, {}), true, 126,
+      {"200 without blanks", LineWithBlanks(200, {}), LineLimit::MaxLineLen, 126,
        LineWithBlanks(200, {}).substr(126), true},
-      {"150 with its last blank at 120", l150, true, 118, l150.substr(119), true},
-      {"blank at column 1 only", LineWithBlanks(130, {1}), true, 126,
+      {"150 with its last blank at 120", l150, LineLimit::MaxLineLen, 118, l150.substr(119), true},
+      {"blank at column 1 only", LineWithBlanks(130, {1}), LineLimit::MaxLineLen, 126,
        LineWithBlanks(130, {1}).substr(126), true},
   };
   for (const FetchCase& c : cases) {
@@ -109,13 +110,13 @@ TEST_F(CoreTextStore, FetchBreaksOverLongLines) {
 
 TEST_F(CoreTextStore, FetchAtTheLineLimitStillBreaks) {
   MemoText t(Repeat('x', 130) + "\r\nend", 0, 2);
-  FetchLine(t.Session, 1, true);
+  FetchLine(t.Session, 1, LineLimit::MaxLineLen);
   EXPECT_EQ(t.State.LineCount, 3);
   EXPECT_EQ(t.State.MaxLines, 2);
   EXPECT_EQ(t.Line(), Repeat('x', 126));
   EXPECT_EQ(Errors(), std::vector<uint16_t>{ErrLineBroken});
   t.State.ReadOnly = true;  // not consulted: the line of a viewer breaks too
-  FetchLine(t.Session, 2, false);
+  FetchLine(t.Session, 2, LineLimit::Buffer);
   EXPECT_EQ(t.Line(), "xxxx");
 }
 
@@ -165,7 +166,7 @@ TEST_F(CoreTextStore, RefusedSplitLosesNoText) {
     Errors().clear();
     const std::string text = c.Line + "\r\nz";
     MemoText t(text, static_cast<uint16_t>(text.size() + 3), c.MaxLines);
-    FetchLine(t.Session, 1, true);
+    FetchLine(t.Session, 1, LineLimit::MaxLineLen);
     EXPECT_EQ(t.Line(), c.Line.substr(0, c.Kept));
     EXPECT_EQ(t.State.LineCount, c.LineCount);
     EXPECT_EQ(t.Text(), c.Text);
@@ -179,21 +180,21 @@ TEST_F(CoreTextStore, StoreOfAPartlyFetchedLineKeepsItsTail) {
   const std::string line = LineWithBlanks(300, {});
   const std::string text = line + "\r\nz";
   MemoText t(text, static_cast<uint16_t>(text.size() + 3));
-  FetchLine(t.Session, 1, false);
+  FetchLine(t.Session, 1, LineLimit::Buffer);
   ASSERT_EQ(t.Line(), line.substr(0, 255));
   // Deleting two characters brings two more of the tail into view.
   t.Session.LineBuf.Assign(t.Line().substr(2));
-  StoreLine(t.Session, true);
+  StoreLine(t.Session, Blanks::Drop);
   EXPECT_EQ(t.Text(), line.substr(2) + "\r\nz");
   EXPECT_EQ(t.Line(), line.substr(2, 255));
   EXPECT_EQ(t.Check(), "");
   t.Session.LineBuf[1] = 'Q';
-  StoreLine(t.Session, true);
+  StoreLine(t.Session, Blanks::Drop);
   EXPECT_EQ(t.Text(), "Q" + line.substr(3) + "\r\nz");
   EXPECT_EQ(t.Check(), "");
   // Cut to ten characters, the line fits whole again.
   t.Session.LineBuf.SetLen(10);
-  StoreLine(t.Session, true);
+  StoreLine(t.Session, Blanks::Drop);
   const std::string whole = "Q" + line.substr(3, 9) + line.substr(257);
   EXPECT_EQ(t.Text(), whole + "\r\nz");
   EXPECT_EQ(t.Line(), whole);
@@ -221,7 +222,7 @@ TEST_F(CoreTextStore, SplitDropsTheBlanksBeforeTheBreak) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.After);
     MemoText t(c.Before);
-    FetchLine(t.Session, c.Line, true);
+    FetchLine(t.Session, c.Line, LineLimit::MaxLineLen);
     const int16_t lines = t.State.LineCount;
     SplitLine(t.Session, c.Line, c.Column);
     EXPECT_TRUE(t.Session.SplitDone);
@@ -229,7 +230,7 @@ TEST_F(CoreTextStore, SplitDropsTheBlanksBeforeTheBreak) {
     EXPECT_EQ(t.State.LineCount, lines + 1);
     EXPECT_TRUE(t.State.Modified);
     EXPECT_TRUE(t.Session.TextChanged);
-    FetchLine(t.Session, c.Line, true);
+    FetchLine(t.Session, c.Line, LineLimit::MaxLineLen);
     EXPECT_EQ(t.Check(), "");
   }
 }
@@ -264,14 +265,14 @@ TEST_F(CoreTextStore, RoomForAtItsExactBoundary) {
     SCOPED_TRACE(n);
     const uint16_t exact = static_cast<uint16_t>(8 + n);
     MemoText t("abc", exact);
-    FetchLine(t.Session, 1, true);
+    FetchLine(t.Session, 1, LineLimit::MaxLineLen);
     t.Session.LineBuf.Assign("abcde");
     EXPECT_EQ(PendingEofPos(t.Session), 6);
     EXPECT_TRUE(RoomFor(t.Session, n));
     EXPECT_TRUE(RoomFor(t.Session, n, OnRefusal::Quiet));
     EXPECT_TRUE(Errors().empty());
     t.Reset("abc", static_cast<uint16_t>(exact - 1));
-    FetchLine(t.Session, 1, true);
+    FetchLine(t.Session, 1, LineLimit::MaxLineLen);
     t.Session.LineBuf.Assign("abcde");
     EXPECT_FALSE(RoomFor(t.Session, n, OnRefusal::Quiet));
     EXPECT_TRUE(Errors().empty());
@@ -285,11 +286,11 @@ TEST_F(CoreTextStore, RoomForAtItsExactBoundary) {
 
 TEST_F(CoreTextStore, StoreLineGrowsAndShrinksInPlace) {
   MemoText t(Lines({"top", "middle", "end"}), 40);
-  FetchLine(t.Session, 2, true);
+  FetchLine(t.Session, 2, LineLimit::MaxLineLen);
   EXPECT_FALSE(t.State.Modified);
 
   t.Session.LineBuf.Assign("middle   ");  // trailing blanks only: no change
-  StoreLine(t.Session, true);
+  StoreLine(t.Session, Blanks::Drop);
   EXPECT_FALSE(t.State.Modified);
   EXPECT_FALSE(t.Session.TextChanged);
   EXPECT_EQ(t.Line(), "middle");
@@ -297,7 +298,7 @@ TEST_F(CoreTextStore, StoreLineGrowsAndShrinksInPlace) {
   t.State.SeekLine = 3;
   t.State.SeekPos = 14;
   t.Session.LineBuf.Assign("a much longer middle");
-  StoreLine(t.Session, true);
+  StoreLine(t.Session, Blanks::Drop);
   EXPECT_EQ(t.Text(), Lines({"top", "a much longer middle", "end"}));
   EXPECT_TRUE(t.State.Modified);
   EXPECT_TRUE(t.Session.TextChanged);
@@ -305,16 +306,16 @@ TEST_F(CoreTextStore, StoreLineGrowsAndShrinksInPlace) {
   EXPECT_EQ(t.Check(), "");
 
   t.Session.LineBuf.Assign("m ");
-  StoreLine(t.Session, false);  // the blank stays
+  StoreLine(t.Session, Blanks::Keep);  // the blank stays
   EXPECT_EQ(t.Text(), Lines({"top", "m ", "end"}));
   t.Session.LineBuf.Assign("");
-  StoreLine(t.Session, true);
+  StoreLine(t.Session, Blanks::Drop);
   EXPECT_EQ(t.Text(), Lines({"top", "", "end"}));
   EXPECT_EQ(t.Check(), "");
 
   // A line end typed into the line is stored as one: LineCount follows it.
   t.Session.LineBuf.Assign("a\r\nb\r");
-  StoreLine(t.Session, true);
+  StoreLine(t.Session, Blanks::Drop);
   EXPECT_EQ(t.Text(), Lines({"top", "a", "b\r", "end"}));
   EXPECT_EQ(t.State.LineCount, 4);
   EXPECT_EQ(CheckInvariants(t.State, nullptr), nullptr);
@@ -326,7 +327,7 @@ TEST_F(CoreTextStore, RemoveAndJoin) {
   EXPECT_EQ(t.Text(), "second");
   EXPECT_EQ(t.State.LineCount, 1);
   EXPECT_TRUE(t.State.Modified);
-  FetchLine(t.Session, 1, true);
+  FetchLine(t.Session, 1, LineLimit::MaxLineLen);
   EXPECT_EQ(t.Check(), "");
 
   t.Reset(Lines({"one", "two", "three"}));
@@ -336,7 +337,7 @@ TEST_F(CoreTextStore, RemoveAndJoin) {
   EXPECT_EQ(t.Text(), "onethree");
   EXPECT_EQ(t.State.EofPos, 9);
   EXPECT_EQ(t.State.LineCount, 1);
-  FetchLine(t.Session, 1, true);
+  FetchLine(t.Session, 1, LineLimit::MaxLineLen);
   EXPECT_EQ(t.Check(), "");
 
   // A lone CR meeting a lone LF makes a line end of its own.
@@ -344,7 +345,7 @@ TEST_F(CoreTextStore, RemoveAndJoin) {
   JoinWithPrevious(t.Session, 2);
   EXPECT_EQ(t.Text(), "a\r\nb");
   EXPECT_EQ(t.State.LineCount, 2);
-  FetchLine(t.Session, 1, true);
+  FetchLine(t.Session, 1, LineLimit::MaxLineLen);
   EXPECT_EQ(t.Check(), "");
 }
 

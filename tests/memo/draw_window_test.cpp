@@ -138,7 +138,7 @@ TEST_F(EditTest, SetTopLineCutsToTheText) {
   Open("1\n2\n3\n4\n5\n6\n7");
   EditSession e{};
   e.State = &St;
-  FetchLine(e, 1, true);
+  FetchLine(e, 1, LineLimit::MaxLineLen);
   SetTopLine(e, 99);
   EXPECT_EQ(St.TopLine, 7);
   EXPECT_EQ(St.TopPos, StartOf(7));

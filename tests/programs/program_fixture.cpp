@@ -89,6 +89,19 @@ const Program Programs[2] = {
      "Results.sim is too large for Vardex.", "Use a text editor to view it."},
 };
 
+std::string MessageRowOf(const Program& p, std::string_view text) {
+  return std::string(text) + std::string(p.LegendCol - 1 - text.size(), ' ') +
+         std::string(p.Legend);
+}
+
+void ProgramRunTest::RunOn(const Program& program, std::string_view text,
+                           std::initializer_list<std::string_view> keys) {
+  Restart();
+  WriteFile(program.File, text);
+  Type(keys);
+  EXPECT_EQ(program.Run(), 0);
+}
+
 std::string Snapshot::Row(uint8_t row, uint8_t from, uint8_t to) const {
   return RowOf(Cells.data(), static_cast<uint8_t>(Cells.size() / ScreenRows()), row, from, to);
 }

@@ -75,6 +75,18 @@ struct Program {
 };
 extern const Program Programs[2];
 
+// The message row as the program shows it: text from column 1, blanks, then
+// the legend.
+std::string MessageRowOf(const Program& p, std::string_view text);
+
+// A fresh run of the program on its file holding text, with the key
+// batches; it must end normally.
+class ProgramRunTest : public ProgramTest {
+ protected:
+  void RunOn(const Program& program, std::string_view text,
+             std::initializer_list<std::string_view> keys);
+};
+
 // The snapshot's cells, for PopupFaults.
 CellReader CellsOf(const Snapshot& s);
 

@@ -1,6 +1,6 @@
 // The programs' command line, run with no terminal at all: --help and
 // --version answer on standard output and end with 0; anything else is
-// ignored, so the program then wants its terminal.
+// ignored with a warning, so the program then wants its terminal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -141,6 +141,34 @@ TEST(CommandLineScreen, HelpAndVersionWithoutATerminal) {
     EXPECT_EQ(plain.Exit, 1);
     EXPECT_EQ(plain.Out, "");
     EXPECT_NE(plain.Err, "");
+  }
+}
+
+// Any other argument is ignored, as the program says on standard error
+// before it turns to the terminal; with none it says nothing.
+TEST(CommandLineScreen, OtherArgumentsAreIgnoredWithAWarning) {
+  struct Program {
+    const char* Name;
+    const char* File;
+  };
+  for (const Program& program : {Program{"autoedit", "Input.dat"}, {"resultview", "Results.sim"}}) {
+    SCOPED_TRACE(program.Name);
+    const std::string warning = std::string(program.Name) +
+                                ": the command line is ignored; the file is always " +
+                                program.File + " in the current directory\n";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, {"Other.dat"}, {"-x", program.File}, {""}}) {
+      SCOPED_TRACE(args.empty() ? "no arguments" : "'" + args.front() + "' first");
+      const Ran ran = RunPlain(BuiltProgram(program.Name), args);
+      EXPECT_EQ(ran.Exit, 1);  // the run went on, to a terminal that is not there
+      EXPECT_EQ(ran.Out, "");
+      if (args.empty()) {
+        EXPECT_EQ(ran.Err.find("ignored"), std::string::npos) << ran.Err;
+      } else {
+        EXPECT_TRUE(ran.Err.starts_with(warning)) << ran.Err;
+        EXPECT_GT(ran.Err.size(), warning.size()) << "no word on the missing terminal";
+      }
+    }
   }
 }
 

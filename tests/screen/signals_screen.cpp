@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -222,17 +223,26 @@ TEST(SignalsScreen, NoUnsavedChangesNoFile) {
     std::vector<FixtureFile> Files;
     const char* Shown;  // on row 1 once it has started
     std::string Keys;
+    const char* Done;  // on row 1 once the keys have acted; nullptr: none to wait for
   } cases[] = {
-      {"untouched", "autoedit", {{"Input.dat", ThreeLines}}, "ESC Quit", ""},
-      {"typed and deleted", "autoedit", {{"Input.dat", ThreeLines}}, "ESC Quit", "x\x7f"},
-      {"saved", "autoedit", {{"Input.dat", ThreeLines}}, "ESC Quit", "x\x1bOQ "},
+      {"untouched", "autoedit", {{"Input.dat", ThreeLines}}, "ESC Quit", "", nullptr},
+      {"typed and deleted", "autoedit", {{"Input.dat", ThreeLines}}, "ESC Quit", "x\x7f", nullptr},
+      // The save's sync sends nothing for a while: output settling is no
+      // sign that it is over.
+      {"saved",
+       "autoedit",
+       {{"Input.dat", ThreeLines}},
+       "ESC Quit",
+       "x\x1bOQ",
+       "File saved - Hit any key"},
       // A line too long for the editor is broken, which counts as a change,
       // but the viewer never writes.
       {"viewer",
        "resultview",
        {{"Results.sim", std::string(200, 'r') + "\r\nend\x1A"}},
        "Press any key",
-       "\r"},
+       "\r",
+       nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -241,6 +251,9 @@ TEST(SignalsScreen, NoUnsavedChangesNoFile) {
     ASSERT_TRUE(p.WaitFor([&] { return p.Text(1).find(c.Shown) != std::string::npos; }));
     ASSERT_TRUE(p.Settle());
     p.Send(c.Keys);
+    if (c.Done != nullptr) {
+      ASSERT_TRUE(p.WaitText(1, 1, c.Done));
+    }
     ASSERT_TRUE(p.Settle());
     std::vector<std::string> files = p.Files();
     ASSERT_TRUE(p.Signal(SIGTERM));
@@ -277,6 +290,9 @@ TEST(SignalsScreen, ARescueTheDirectoryCannotTakeGoesHomeOrToTheTemporaryDirecto
   char made[] = "/tmp/rescue-places.XXXXXX";
   ASSERT_NE(mkdtemp(made), nullptr);
   const std::string tmp = made, missing = tmp + "/missing";
+  // Removed however the test ends.
+  const std::unique_ptr<const std::string, void (*)(const std::string*)> removeTmp(
+      &tmp, [](const std::string* dir) { std::filesystem::remove_all(*dir); });
   std::filesystem::path taken = tmp + "/" + Rescue;
   const struct {
     const char* Name;
@@ -318,7 +334,6 @@ TEST(SignalsScreen, ARescueTheDirectoryCannotTakeGoesHomeOrToTheTemporaryDirecto
   }
   std::ifstream kept(taken);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
-  std::filesystem::remove_all(tmp);
 }
 
 TEST(SignalsScreen, StopAndContinueGiveTheScreenBack) {

@@ -105,8 +105,8 @@ int Close(int fd) {
   errno = saved;
   return -1;
 }
-int Rename(int fromDir, const char* from, int toDir, const char* to, bool replace) {
-  return Inject(FileStep::Rename) ? -1 : SystemFileOps.Rename(fromDir, from, toDir, to, replace);
+int Rename(int fromDir, const char* from, int toDir, const char* to, OnExisting existing) {
+  return Inject(FileStep::Rename) ? -1 : SystemFileOps.Rename(fromDir, from, toDir, to, existing);
 }
 int Link(int fromDir, const char* from, int toDir, const char* to) {
   return Inject(FileStep::Link) ? -1 : SystemFileOps.Link(fromDir, from, toDir, to);
