@@ -50,6 +50,7 @@ struct Run {
   const EditSession* Session;  // of the running call, once it has a command
   bool ShowErrors;             // the error hook shows MemoShowError
   uint32_t Reports;            // errors reported since the last command ended
+  const char* ViewFault;       // what the last status call found wrong in the view, if any
   uint32_t ContentLen;         // Content[0..ContentLen) is the text's content
   uint8_t Content[2][LargestBuffer + 256];
   int ContentSide;                // which of the two holds the latest content
@@ -98,6 +99,10 @@ void PrintState() {
                cmd < 0 ? "a pass" : CmdName(static_cast<uint8_t>(cmd)), R.St.CurLine,
                R.St.LineCount, R.St.CurCol, R.St.TopLine, R.St.EofPos, R.St.BufSize, R.St.MaxLines);
   std::abort();
+}
+
+void CheckViewDue() {
+  if (R.ViewFault != nullptr) Fail(R.ViewFault);
 }
 
 // Commands that may move the cursor, split, join at blanks or re-flow the
@@ -186,6 +191,7 @@ void CheckPaste(const MemoState& s, const uint8_t* content, uint32_t len) {
 
 void AfterCommand(const MemoState& s, const EditSession& e, uint8_t cmd) {
   ++Counts.Commands;
+  CheckViewDue();
   R.Session = &e;
   if (const char* why = CheckInvariants(s, &e)) Fail(why, cmd);
   if (const char* why = CheckLoopInvariants(s, e)) Fail(why, cmd);
@@ -214,31 +220,21 @@ bool ShowsByte(const MemoState& s, uint8_t row, uint8_t col, uint8_t b) {
   return c.Ch == b && c.Attrib == s.TextAttr;
 }
 
-// Runs after the view step of every pass: the window must show the text
-// from TopLine and ColOffset, the current line from LineBuf, and the cursor
-// must stand on its cell. EofPos includes the current line's pending change
-// here.
-void StatusHook(MemoState& s) {
-  MemoShowStatus(s);
-  const EditSession* e = R.Session;
+// What is wrong with the view after the view step of a pass: the window
+// must show the text from TopLine and ColOffset, the current line from
+// LineBuf, and the cursor must stand on its cell.
+const char* ViewFault(const MemoState& s, const EditSession& e, uint32_t eof) {
   const int width = s.WinRight - s.WinLeft + 1, height = s.WinBottom - s.WinTop + 1;
   if (s.CurLine < s.TopLine || s.CurLine >= s.TopLine + height) {
-    Fail("view step left the cursor line outside the window");
+    return "view step left the cursor line outside the window";
   }
-  if (s.CurCol < 1 || s.CurCol > MemoMaxLineLen + 1) Fail("cursor column out of range");
+  if (s.CurCol < 1 || s.CurCol > MemoMaxLineLen + 1) return "cursor column out of range";
   if (s.CurCol <= s.ColOffset || s.CurCol > s.ColOffset + width) {
-    Fail("cursor column outside the window");
+    return "cursor column outside the window";
   }
   if (CursorCol() != s.WinLeft + (s.CurCol - 1) - s.ColOffset ||
       CursorRow() != s.WinTop + (s.CurLine - s.TopLine)) {
-    Fail("screen cursor not on the cursor's cell");
-  }
-  // The text holds no 26 of its own, so the first one after TopPos ends it.
-  const void* end26 = memchr(s.Buffer + s.TopPos - 1, EndOfText, s.BufSize - s.TopPos + 1u);
-  if (end26 == nullptr) Fail("no end of text after TopPos");
-  const uint32_t eof = static_cast<uint32_t>(static_cast<const uint8_t*>(end26) - s.Buffer) + 1;
-  if (e != nullptr && s.EofPos != eof + e->LineBuf.Len() - e->SavedLine.Len()) {
-    Fail("status hook sees EofPos without the current line's pending change");
+    return "screen cursor not on the cursor's cell";
   }
   uint32_t pos = s.TopPos;
   for (int r = 0; r < height; ++r) {
@@ -254,9 +250,9 @@ void StatusHook(MemoState& s) {
       }
       text = s.Buffer + pos - 1;
       len = end - pos > 255 ? 255 : end - pos;
-      if (n == s.CurLine && e != nullptr) {
-        text = e->LineBuf.S + 1;
-        len = e->LineBuf.Len();
+      if (n == s.CurLine) {
+        text = e.LineBuf.S + 1;
+        len = e.LineBuf.Len();
       }
       pos = end + 2;
     }
@@ -270,13 +266,35 @@ void StatusHook(MemoState& s) {
         const Cell got = ScreenCell(row, col);
         std::snprintf(why, sizeof why, "window cell (%u, %u) shows %u/%02X instead of byte %u", row,
                       col, got.Ch, got.Attrib, b);
-        Fail(why);
+        return why;
       }
     }
   }
+  return nullptr;
+}
+
+// The status hook runs after the view step of every pass, and also when a
+// message is about to wait, mid-command or before the window is drawn: the
+// error hook that follows tells the two apart, so the view is judged at the
+// next step of the pass. EofPos includes the current line's pending change
+// in both.
+void StatusHook(MemoState& s) {
+  CheckViewDue();
+  MemoShowStatus(s);
+  const EditSession* e = MemoActiveSession();
+  if (e == nullptr) Fail("status hook called outside an edit call");
+  // The text holds no 26 of its own, so the first one after TopPos ends it.
+  const void* end26 = memchr(s.Buffer + s.TopPos - 1, EndOfText, s.BufSize - s.TopPos + 1u);
+  if (end26 == nullptr) Fail("no end of text after TopPos");
+  const uint32_t eof = static_cast<uint32_t>(static_cast<const uint8_t*>(end26) - s.Buffer) + 1;
+  if (s.EofPos != eof + e->LineBuf.Len() - e->SavedLine.Len()) {
+    Fail("status hook sees EofPos without the current line's pending change");
+  }
+  R.ViewFault = ViewFault(s, *e, eof);
 }
 
 void ErrorHook(MemoState& s, uint16_t error) {
+  R.ViewFault = nullptr;
   ++Counts.Errors[error >= 1 && error <= 4 ? error : 0];
   // No command has that many refusals to report; an edit that keeps undoing
   // itself has.
@@ -292,6 +310,7 @@ void HelpHook(uint8_t kind, MemoState&, uint16_t) {
 // The fake terminal's keys, then Esc for ever: a script may read any number
 // of keys (Ctrl-P, the error wait) after the input's keys have run out.
 KeyCode ReadInputKey() {
+  CheckViewDue();
   return FakeKeysLeft() > 0 ? ReadKeyWord() : EscKey;
 }
 
@@ -386,6 +405,7 @@ uint8_t* ReadScript(Reader& in) {
 }
 
 void CheckCallEnd(uint8_t cmd) {
+  CheckViewDue();
   const MemoState& s = R.St;
   if (!IsExitCommand(cmd)) Fail("MemoEdit returned a command that is no exit command", cmd);
   if (const char* why = CheckInvariants(s, nullptr)) Fail(why, cmd);
@@ -557,6 +577,7 @@ void RunInput(const uint8_t* data, size_t size) {
   ++Counts.Inputs;
 
   R.Reports = 0;
+  R.ViewFault = nullptr;
   R.Pasted.clear();
   for (int call = 0; call <= (calls & 3); ++call) {
     MemoState& s = R.St;
