@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 SOAK_COMMANDS ?= 1000000
 
-.PHONY: all deps configure test run view bench fuzz package clean
+.PHONY: all deps configure test run view bench bench-build bench-full fuzz package clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -50,13 +50,24 @@ view: all
 	cd $(BUILD)/view && ../bin/resultview
 
 # The peer editors are optional: termbench skips those it cannot find.
-bench:
+# `make bench` is the quick form for before and after a change: our editor
+# and the leanest peer (mg), one run of each workload, in about three
+# minutes. `make bench-full` is the whole comparison: the engine benchmarks,
+# then every peer and five runs of each workload (over half an hour).
+BENCH_BIN = $(BUILD)-bench/bin
+
+bench-build:
 	@scripts/deps.sh
 	@scripts/deps.sh nano joe mg vim || echo "termbench: peer editors missing, they are skipped"
 	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCH=ON -DBUILD_TESTS=OFF
 	cmake --build $(BUILD)-bench -j $(JOBS)
-	$(BUILD)-bench/bin/memo_bench
-	$(BUILD)-bench/bin/termbench --ours $(BUILD)-bench/bin/autoedit --bare $(BUILD)-bench/bin/bare_curses --repeat 5
+
+bench: bench-build
+	$(BENCH_BIN)/termbench --ours $(BENCH_BIN)/autoedit --only autoedit,mg --repeat 1
+
+bench-full: bench-build
+	$(BENCH_BIN)/memo_bench
+	$(BENCH_BIN)/termbench --ours $(BENCH_BIN)/autoedit --bare $(BENCH_BIN)/bare_curses --repeat 5
 
 # The memo engine's fuzz target (clang, libFuzzer) on a copy of the seed
 # corpus for a bounded time, then the soak run.

@@ -32,13 +32,22 @@ int Utf8Length(uint32_t ch) {
   return ch < 0x10000 ? 3 : 4;
 }
 
-struct RowCost {
+// One way of writing a row's changes, in one pass from left to right.
+struct RowWay {
   int Bytes;       // cells, moves and changes of look within the row, and its erase
   int Start;       // column of the first write; -1 when nothing is written
   int StartLast;   // the last column a row only erased may start at; else Start
   int End;         // where the cursor is after the row (TermCols: after the last column)
   TermCell First;  // the look the first write needs
   TermCell Last;   // the look in use after the row
+};
+
+// The ways of writing a row: every differing cell, or those before a blank
+// tail and an erase. Count is 0 when the row needs nothing.
+struct RowCost {
+  RowWay Way[2];
+  int Count;
+  int Bytes;  // the least of the ways
 };
 
 // Between two writes on a row, at `from` and `to`: the cheaper of moving
@@ -54,8 +63,8 @@ int GapBytes(const TermPrices& p, const TermCell* want, int from, int to) {
 }
 
 // Writes each cell of want[0, to) that differs from have.
-RowCost WriteCells(const TermPrices& p, const TermCell* want, const TermCell* have, int to) {
-  RowCost cost{0, -1, -1, -1, {}, {}};
+RowWay WriteCells(const TermPrices& p, const TermCell* want, const TermCell* have, int to) {
+  RowWay cost{0, -1, -1, -1, {}, {}};
   int last = -1;
   for (int c = 0; c < to; ++c) {
     if (SameCell(want[c], have[c])) continue;
@@ -87,30 +96,37 @@ int BlankTail(const TermCell* row) {
   return c;
 }
 
-// The cheaper of writing every differing cell and writing those before the
-// blank tail, then erasing to the end of the line from anywhere in the tail
-// up to its first change, in the tail's look.
+// Writing every differing cell, and writing those before the blank tail,
+// then erasing to the end of the line from anywhere in the tail up to its
+// first change, in the tail's look.
 RowCost RowBound(const TermPrices& p, const TermCell* want, const TermCell* have) {
-  RowCost plain = WriteCells(p, want, have, TermCols);
+  RowCost ways{};
+  const RowWay plain = WriteCells(p, want, have, TermCols);
+  if (plain.Start >= 0) ways.Way[ways.Count++] = plain;
   int tail = BlankTail(want);
   int first = tail;
   while (first < TermCols && SameCell(want[first], have[first])) ++first;
-  if (first == TermCols) return plain;
-  RowCost head = WriteCells(p, want, have, tail);
-  const TermCell& look = want[tail];
-  RowCost erase{head.Bytes + p.Erase, tail, first, tail, look, look};
-  if (head.Start < 0) return erase.Bytes < plain.Bytes ? erase : plain;
-  int move = INT_MAX;
-  for (int c = tail; c <= first; ++c) {
-    if (p.Col[head.End][c] < move) {
-      move = p.Col[head.End][c];
-      erase.End = c;
+  if (first < TermCols) {
+    RowWay head = WriteCells(p, want, have, tail);
+    const TermCell& look = want[tail];
+    RowWay erase{head.Bytes + p.Erase, tail, first, tail, look, look};
+    if (head.Start >= 0) {
+      int move = INT_MAX;
+      for (int c = tail; c <= first; ++c) {
+        if (p.Col[head.End][c] < move) {
+          move = p.Col[head.End][c];
+          erase.End = c;
+        }
+      }
+      erase.Bytes += move + PenBytes(p, head.Last, look);
+      erase.Start = erase.StartLast = head.Start;
+      erase.First = head.First;
     }
+    ways.Way[ways.Count++] = erase;
   }
-  erase.Bytes += move + PenBytes(p, head.Last, look);
-  erase.Start = erase.StartLast = head.Start;
-  erase.First = head.First;
-  return erase.Bytes < plain.Bytes ? erase : plain;
+  for (int i = 0; i < ways.Count; ++i)
+    ways.Bytes = i == 0 ? ways.Way[0].Bytes : std::min(ways.Bytes, ways.Way[i].Bytes);
+  return ways;
 }
 
 void FillBlank(TermCell* row, const TermCell& look) {
@@ -123,104 +139,231 @@ struct Place {
   TermCell Pen;
 };
 
-struct Walk {
-  const TermPrices& P;
-  const TermScreen& After;
-  const RowCost* Rows;
-  int64_t Bytes;
-  Place At;
+constexpr int64_t Far = int64_t{1} << 40;  // no such step; sums of them stay below Never
+
+// The cells of `row` from `from` up to `to` written again in their own
+// looks, starting in the look `pen`, which they leave in it.
+int64_t Rewrite(const TermPrices& p, const TermScreen& after, int row, int from, int to,
+                TermCell& pen) {
+  int64_t bytes = 0;
+  for (int c = from; c < to; ++c) {
+    const TermCell& cell = after.Cells[row][c];
+    bytes += PenBytes(p, pen, cell) + Utf8Length(cell.Ch);
+    pen = cell;
+  }
+  return bytes;
+}
+
+// The least that takes the terminal from `at` to writing at (row, col) in
+// the look `first`, or with no look to the cursor resting there: a move and
+// a change of look, or the cells between written again on the same row (or
+// on the next one after a write in the last column, which goes on below).
+int64_t Entry(const TermPrices& p, const TermScreen& after, const Place& at, int row, int col,
+              const TermCell* first) {
+  // A cursor past the last column rests on it: only a write goes on below.
+  const int fromCol = first == nullptr ? std::min(at.Col, TermCols - 1) : at.Col;
+  int64_t best = MoveBytes(p, at.Row, fromCol, row, col);
+  if (first != nullptr) best += PenBytes(p, at.Pen, *first);
+  int from = -1;
+  if (at.Row == row && fromCol < col) {
+    from = fromCol;
+  } else if (first != nullptr && at.Col == TermCols && p.WrapsAtMargin && row == at.Row + 1) {
+    from = 0;
+  }
+  if (from >= 0 && col - from < LongestRewrite) {
+    TermCell pen = at.Pen;
+    int64_t bytes = Rewrite(p, after, row, from, col, pen);
+    if (first != nullptr) bytes += PenBytes(p, pen, *first);
+    best = std::min(best, bytes);
+  }
+  return best;
+}
+
+// Where a row's way leaves the cursor: one column, or for a row only
+// erased any column of its range, from which it erased.
+struct End {
+  int Row, Lo, Hi;
+  TermCell Pen;
 };
 
-// From where the walk is to (row, col): a move, or on the same row a few
-// cells to the right, writing those cells again in their own looks.
-void Reach(Walk& w, int row, int col) {
-  int64_t bytes = MoveBytes(w.P, w.At.Row, w.At.Col, row, col);
-  TermCell pen = w.At.Pen;
-  if (w.At.Row == row && col > w.At.Col && col - w.At.Col < LongestRewrite) {
-    int64_t rewrite = 0;
-    TermCell look = pen;
-    for (int c = w.At.Col; c < col; ++c) {
-      const TermCell& cell = w.After.Cells[row][c];
-      rewrite += PenBytes(w.P, look, cell) + Utf8Length(cell.Ch);
-      look = cell;
-    }
-    if (rewrite < bytes) {
-      bytes = rewrite;
-      pen = look;
-    }
-  }
-  w.Bytes += bytes;
-  w.At = {row, col, pen};
+End EndOf(int row, const RowWay& way) {
+  if (way.StartLast > way.Start) return {row, way.Start, way.StartLast, way.Last};
+  return {row, way.End, way.End, way.Last};
 }
 
-void Visit(Walk& w, int r) {
-  const RowCost& row = w.Rows[r];
-  if (row.Start < 0) return;
-  if (row.StartLast > row.Start) {
-    // Only erased: from the column of the range cheapest to reach, where
-    // the cursor then stays.
-    int start = row.Start;
-    for (int c = row.Start + 1; c <= row.StartLast; ++c) {
-      if (MoveBytes(w.P, w.At.Row, w.At.Col, r, c) < MoveBytes(w.P, w.At.Row, w.At.Col, r, start))
-        start = c;
-    }
-    Reach(w, r, start);
-    w.Bytes += PenBytes(w.P, w.At.Pen, row.First) + row.Bytes;
-    w.At = {r, start, row.Last};
-    return;
-  }
-  Reach(w, r, row.Start);
-  w.Bytes += PenBytes(w.P, w.At.Pen, row.First) + row.Bytes;
-  w.At = {r, row.End, row.Last};
+// The least from any column of `end` to writing at (row, col).
+int64_t EntryFrom(const TermPrices& p, const TermScreen& after, const End& end, int row, int col,
+                  const TermCell* first) {
+  int64_t best = Entry(p, after, Place{end.Row, end.Lo, end.Pen}, row, col, first);
+  if (end.Hi == end.Lo) return best;
+  for (int c : {end.Hi, std::clamp(col, end.Lo, end.Hi)})
+    best = std::min(best, Entry(p, after, Place{end.Row, c, end.Pen}, row, col, first));
+  return best;
 }
 
-// Where the cursor is saved on the way, to be restored at the end.
-enum SavePoint { SaveNone, SaveAtStart, SaveAfterLead, SaveAtFinal, SavePoints };
-
-// The rows written from `start` with the row `lead` first and `last` last
-// (-1 for none), the cursor saved at the start, after the lead row or at
-// the final cursor reached first, and restored at the end.
-int64_t WalkBytes(const TermPrices& p, const RowCost* rows, const Place& start, int lead, int last,
-                  SavePoint save, const TermScreen& after) {
-  Walk w{p, after, rows, 0, start};
-  Place saved{};
-  if (save == SaveAtFinal) Reach(w, after.CursorRow, after.CursorCol);
-  if (save == SaveAtStart || save == SaveAtFinal) saved = w.At;
-  if (lead >= 0) Visit(w, lead);
-  if (save == SaveAfterLead) saved = w.At;
-  for (int r = 0; r < TermRows; ++r) {
-    if (r != lead && r != last) Visit(w, r);
+// A row's way written from `end`: its bytes and the way in; a row only
+// erased starts at whichever column of its range is cheapest.
+int64_t WayFrom(const TermPrices& p, const TermScreen& after, const End& end, int row,
+                const RowWay& way) {
+  int64_t best = EntryFrom(p, after, end, row, way.Start, &way.First);
+  if (way.StartLast > way.Start) {
+    for (int c : {way.StartLast, std::clamp(end.Lo, way.Start, way.StartLast),
+                  std::clamp(end.Hi, way.Start, way.StartLast)})
+      best = std::min(best, EntryFrom(p, after, end, row, c, &way.First));
   }
-  if (last >= 0) Visit(w, last);
-  if (save != SaveNone) {
-    if (saved.Row != after.CursorRow || std::min(saved.Col, TermCols - 1) != after.CursorCol)
-      return Never;
-    return w.Bytes + p.Save + p.Restore;
-  }
-  w.At.Col = std::min(w.At.Col, TermCols - 1);  // the cursor waits on the last column
-  Reach(w, after.CursorRow, after.CursorCol);
-  return w.Bytes;
+  return way.Bytes + best;
 }
 
-// The cheapest order of the rows after a scroll or clear that cost `fixed`
-// and left the terminal at `start`.
-int64_t PlanBytes(const TermPrices& p, const RowCost (&rows)[TermRows], int64_t fixed,
-                  const Place& start, const TermScreen& after) {
-  int64_t best = Never;
-  const int leads[2] = {-1, rows[start.Row].Start >= 0 ? start.Row : -1};
-  const int lasts[2] = {-1, after.CursorRow};
-  const int saves = p.Save < NoSequence ? SavePoints : SaveAtStart;
-  for (int lead : leads) {
-    for (int last : lasts) {
-      if (last >= 0 && (last == lead || rows[last].Start < 0)) continue;
-      for (int s = SaveNone; s < saves; ++s) {
-        const auto save = static_cast<SavePoint>(s);
-        if ((save == SaveAfterLead && lead < 0) || (save == SaveAtFinal && lead >= 0)) continue;
-        best = std::min(best, WalkBytes(p, rows, start, lead, last, save, after));
+int64_t RowFrom(const TermPrices& p, const TermScreen& after, const End& end, int row,
+                const RowCost& cost) {
+  int64_t best = Far;
+  for (int i = 0; i < cost.Count; ++i)
+    best = std::min(best, WayFrom(p, after, end, row, cost.Way[i]));
+  return best;
+}
+
+constexpr int MaxNodes = TermRows + 1;
+
+// The least sum of cost[i][j] over a choice of one j for every i, each j
+// taken once (the assignment problem, by shortest augmenting paths).
+int64_t Assign(const int64_t (&cost)[MaxNodes][MaxNodes], int n) {
+  int64_t u[MaxNodes + 1] = {}, v[MaxNodes + 1] = {};
+  int owner[MaxNodes + 1] = {}, via[MaxNodes + 1] = {};
+  for (int i = 1; i <= n; ++i) {
+    owner[0] = i;
+    int j0 = 0;
+    int64_t least[MaxNodes + 1];
+    bool used[MaxNodes + 1];
+    for (int j = 0; j <= n; ++j) least[j] = Never, used[j] = false;
+    do {
+      used[j0] = true;
+      const int i0 = owner[j0];
+      int j1 = 0;
+      int64_t delta = Never;
+      for (int j = 1; j <= n; ++j) {
+        if (used[j]) continue;
+        const int64_t reduced = cost[i0 - 1][j - 1] - u[i0] - v[j];
+        if (reduced < least[j]) least[j] = reduced, via[j] = j0;
+        if (least[j] < delta) delta = least[j], j1 = j;
       }
+      for (int j = 0; j <= n; ++j) {
+        if (used[j]) {
+          u[owner[j]] += delta;
+          v[j] -= delta;
+        } else {
+          least[j] -= delta;
+        }
+      }
+      j0 = j1;
+    } while (owner[j0] != 0);
+    do {
+      const int j1 = via[j0];
+      owner[j0] = owner[j1];
+      j0 = j1;
+    } while (j0 != 0);
+  }
+  int64_t sum = 0;
+  for (int j = 1; j <= n; ++j) sum += cost[owner[j] - 1][j - 1];
+  return sum;
+}
+
+// No assignment costs less than its rows' or its columns' least entries.
+int64_t Cheapest(const int64_t (&cost)[MaxNodes][MaxNodes], int n) {
+  int64_t rows = 0, cols = 0;
+  for (int i = 0; i < n; ++i) {
+    int64_t row = Far, col = Far;
+    for (int j = 0; j < n; ++j) {
+      row = std::min(row, cost[i][j]);
+      col = std::min(col, cost[j][i]);
+    }
+    rows += row;
+    cols += col;
+  }
+  return std::max(rows, cols);
+}
+
+// The rows after a scroll or clear that cost `fixed` and left the terminal
+// at `start`, written in any order, no cheaper than this. Each row that
+// changes, and the cursor's place at the end, is entered once: from the
+// start, from the end of another row, or by ESC 8 from where ESC 7 saved
+// the cursor and its look (the start, a row's start or end, the final
+// place). A walk through the rows enters each from a place of its own, so
+// the least sum of entries with each place used once (an assignment, which
+// also admits cycles) is no more than any walk costs.
+int64_t PlanBytes(const TermPrices& p, const RowCost (&rows)[TermRows], int64_t fixed,
+                  const Place& start, const TermScreen& after, int64_t limit = Never) {
+  int written[TermRows];
+  int n = 0;
+  for (int r = 0; r < TermRows; ++r) {
+    if (rows[r].Count > 0) written[n++] = r;
+  }
+  // Places the walk leaves from: 0 the start, 1 + i the ends of written[i].
+  End ends[TermRows + 1][2];
+  int endCount[TermRows + 1];
+  ends[0][0] = {start.Row, start.Col, start.Col, start.Pen};
+  endCount[0] = 1;
+  for (int i = 0; i < n; ++i) {
+    const RowCost& row = rows[written[i]];
+    endCount[i + 1] = row.Count;
+    for (int k = 0; k < row.Count; ++k) ends[i + 1][k] = EndOf(written[i], row.Way[k]);
+  }
+  const int m = n + 1;  // what is entered: the rows, then the final place
+  const int finalRow = after.CursorRow, finalCol = after.CursorCol;
+  static int64_t cost[MaxNodes][MaxNodes];
+  for (int i = 0; i < m; ++i) {
+    for (int j = 0; j < m; ++j) {
+      int64_t best = Far;
+      if (i < n && j == i + 1) {
+        cost[i][j] = Far;  // a row is not entered from its own end
+        continue;
+      }
+      for (int k = 0; k < endCount[j]; ++k) {
+        const End& from = ends[j][k];
+        best = std::min(best, i < n ? RowFrom(p, after, from, written[i], rows[written[i]])
+                                    : EntryFrom(p, after, from, finalRow, finalCol, nullptr));
+      }
+      cost[i][j] = best;
     }
   }
-  return fixed + best;
+  int64_t least = fixed + Cheapest(cost, m) < limit ? Assign(cost, m) : limit - fixed;
+  if (p.Save >= NoSequence) return fixed + least;
+  // With ESC 7 once, each place may be entered by ESC 8 from a saved place
+  // instead.
+  End saved[4 * TermRows + 1];
+  int owner[4 * TermRows + 1];  // the row's index in written; -1 for the start
+  int savedCount = 0;
+  for (int j = 0; j < m; ++j) {
+    for (int k = 0; k < endCount[j]; ++k) {
+      owner[savedCount] = j - 1;
+      saved[savedCount++] = ends[j][k];
+    }
+  }
+  for (int i = 0; i < n; ++i) {
+    const RowCost& row = rows[written[i]];
+    for (int k = 0; k < row.Count; ++k) {
+      owner[savedCount] = i;
+      saved[savedCount++] = {written[i], row.Way[k].Start, row.Way[k].Start, row.Way[k].First};
+    }
+  }
+  int64_t restored[MaxNodes];
+  for (int i = 0; i < m; ++i) {
+    int64_t best = i < n ? Far : 0;  // the final place itself may be saved on the way
+    for (int q = 0; q < savedCount && best > 0; ++q) {
+      if (owner[q] == i) continue;
+      best = std::min(best, i < n ? RowFrom(p, after, saved[q], written[i], rows[written[i]])
+                                  : EntryFrom(p, after, saved[q], finalRow, finalCol, nullptr));
+    }
+    restored[i] = best + p.Restore;
+  }
+  // A place entered by ESC 8 leaves the place it would have come from
+  // unused; as many places leave as are entered, so giving each entry the
+  // cheaper of the two keeps the assignment's least sum.
+  for (int i = 0; i < m; ++i) {
+    for (int j = 0; j < m; ++j) cost[i][j] = std::min(cost[i][j], restored[i]);
+  }
+  if (fixed + p.Save + Cheapest(cost, m) < std::min(limit, fixed + least))
+    least = std::min(least, p.Save + Assign(cost, m));
+  return fixed + least;
 }
 
 // A scroll brings in blank rows in the look the terminal writes in: the
@@ -347,7 +490,7 @@ int64_t BestScroll(const TermPrices& p, const RowTable& table, const TermScreen&
           for (int i = 0; i < ways.Count; ++i) {
             const Scroll& way = ways.Ways[i];
             if (look + way.Bytes + rowBytes < best)
-              best = std::min(best, PlanBytes(p, rows, look + way.Bytes, way.At, after));
+              best = std::min(best, PlanBytes(p, rows, look + way.Bytes, way.At, after, best));
           }
         }
       }
@@ -356,18 +499,23 @@ int64_t BestScroll(const TermPrices& p, const RowTable& table, const TermScreen&
   return best;
 }
 
-// Clears the screen to the look of some row's last cell, then repaints.
-int64_t BestClear(const TermPrices& p, const TermScreen& before, const TermScreen& after) {
-  int64_t best = Never;
+// Clears the screen to the look of some row's last cell, then repaints; the
+// cheapest below `best`, or best.
+int64_t BestClear(const TermPrices& p, const TermScreen& before, const TermScreen& after,
+                  int64_t best) {
   TermCell blank[TermCols];
   for (int lookRow = -1; lookRow < TermRows; ++lookRow) {
     TermCell look = lookRow < 0 ? TermCell{} : after.Cells[lookRow][TermCols - 1];
     look.Ch = 0;
     FillBlank(blank, look);
     RowCost rows[TermRows];
-    for (int r = 0; r < TermRows; ++r) rows[r] = RowBound(p, after.Cells[r], blank);
-    int64_t fixed = p.Clear + PenBytes(p, before.Pen, look);
-    best = std::min(best, PlanBytes(p, rows, fixed, Place{0, 0, look}, after));
+    int64_t fixed = p.Clear + PenBytes(p, before.Pen, look), rowBytes = 0;
+    for (int r = 0; r < TermRows; ++r) {
+      rows[r] = RowBound(p, after.Cells[r], blank);
+      rowBytes += rows[r].Bytes;
+    }
+    if (fixed + rowBytes < best)
+      best = std::min(best, PlanBytes(p, rows, fixed, Place{0, 0, look}, after, best));
   }
   return best;
 }
@@ -382,5 +530,5 @@ void ClearScreen(TermScreen& screen) {
 int64_t StepBound(const TermPrices& prices, const TermScreen& before, const TermScreen& after) {
   static RowTable table;  // large; one step is measured at a time
   FillRowTable(prices, before, after, table);
-  return std::min(BestScroll(prices, table, before, after), BestClear(prices, before, after));
+  return BestClear(prices, before, after, BestScroll(prices, table, before, after));
 }

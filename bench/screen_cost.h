@@ -41,19 +41,19 @@ struct TermPrices;
 // The bytes a step that changed `before` into `after` must at least send,
 // each move, change of look, erase and scroll priced at the shortest string
 // the terminal's description has for it (docs/performance.md, "The bound"):
-//   - each differing cell costs its UTF-8 length, its move from the write
-//     before and the change of look from that write's, rows being taken top
-//     to bottom (the cursor's row may come first and the final cursor's row
-//     last), the first write starting from the step's cursor and pen;
-//   - the unchanged cells between two changes on a row may be written
-//     again instead of moving over them;
+//   - each differing cell costs its UTF-8 length, and each row's changes
+//     are written in one pass from left to right, the unchanged cells
+//     between two changes moved over or written again;
 //   - a row whose new content ends in blanks of one look may erase them;
+//   - the rows are written in any order, each entered from the start, from
+//     the end of another row, or by restoring a cursor (and look) saved at
+//     the start, at a row's start or end or at the final cursor, and the
+//     cursor then goes where the step left it: no walk through the rows
+//     costs less than the cheapest assignment of an entry to each;
 //   - the old rows may first be scrolled, whole or one band of rows, by a
 //     scrolling region and index or reverse index (or their counted forms),
 //     or by deleting or inserting lines, bringing in blank rows in the look
 //     the terminal writes in (the one it has, or one set first); or the
-//     screen may first be cleared to one look;
-//   - the cursor then goes where the step left it, by a move or by
-//     restoring a position saved (with the look) on the way.
-// The cheapest of these plans is the bound.
+//     screen may first be cleared to one look.
+// The least of these is the bound.
 int64_t StepBound(const TermPrices& prices, const TermScreen& before, const TermScreen& after);

@@ -115,6 +115,31 @@ TEST(StepBound, Looks) {
   });
 }
 
+// Rows written out of order: three text rows below the cursor (in the
+// middle of row 3) change, in white on blue, and the status line's figure
+// in white on green above them. ESC 7 where the cursor is (2); CR LF, new,
+// three times (3 x 5); the figure (ESC[2;24H ESC[42m 4: 7 + 5 + 1); ESC 8
+// (2) back to the cursor, where an address would take 6. Top to bottom,
+// the figure comes first and the rows need their address (3) and colours
+// (5) again after it: 38 bytes at the least that way.
+TEST(StepBound, RowsInAnyOrderAroundASavedCursor) {
+  const uint32_t white = Indexed | 15, green = Indexed | 2, blue = Indexed | 4;
+  const auto page = [&](const char* word, char figure) {
+    TermScreen screen = Text({"", "", "old 2", std::string(word) + " 3", std::string(word) + " 4",
+                              std::string(word) + " 5"},
+                             2, 40);
+    for (int r = 2; r <= 5; ++r) {
+      for (TermCell& cell : screen.Cells[r]) cell.Fg = white, cell.Bg = blue;
+    }
+    Paint(screen, 1, 23, figure, white, green);
+    screen.Pen.Fg = white;
+    screen.Pen.Bg = blue;
+    return screen;
+  };
+  Check({{"rows below the cursor, then the status line", page("old", '3'), page("new", '4'),
+          2 + 3 * (2 + 3) + 7 + 5 + 1 + 2}});
+}
+
 TEST(StepBound, Scrolls) {
   std::vector<std::string> scrolled = Numbered(1, TermRows - 1);
   scrolled.push_back("abc");

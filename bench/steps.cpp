@@ -222,7 +222,11 @@ StepResult RunPasteStep(BenchSession& session, const std::string& text, const Se
   vterm_keyboard_start_paste(session.Pty.Vt);
   PtyWrite(session.Pty, text);
   vterm_keyboard_end_paste(session.Pty.Vt);
-  return FinishStep(session, before, bytesBefore, sent, times.FirstMs, times);
+  // A program that takes the paste as keys may pause between redraws for
+  // longer than a key's settle time.
+  SettleTimes paste = times;
+  paste.QuietMs = std::max(times.QuietMs, PasteQuietMs);
+  return FinishStep(session, before, bytesBefore, sent, times.FirstMs, paste);
 }
 
 void ReadPeakMemory(BenchSession& session) {

@@ -20,6 +20,10 @@ struct SettleTimes {
   int LimitMs;  // no step lasts longer than this
 };
 
+// The paste's settle time at least: peers that take it as keys stop to
+// redraw for a tenth of a second and more.
+constexpr int PasteQuietMs = 1500;
+
 struct TermPrices;
 
 struct BenchSession {

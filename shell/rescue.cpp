@@ -3,6 +3,7 @@
 // only calls a signal handler may make: after a fault it runs in one.
 #include "shell/rescue.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
@@ -165,23 +166,69 @@ void PrepareRescue() {
   AddPlace(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp");
 }
 
+namespace {
+
+// The newest rescue file found so far, the lower number among equal times.
+struct Newest {
+  Text Name;
+  struct timespec Time;
+  int Number;  // -1 while there is none
+};
+
+void Consider(Newest& newest, const char* name, int n) {
+  struct stat st;
+  if (lstat(name, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  const struct timespec t = st.st_mtim;
+  const bool newer =
+      newest.Number < 0 || t.tv_sec > newest.Time.tv_sec ||
+      (t.tv_sec == newest.Time.tv_sec && (t.tv_nsec > newest.Time.tv_nsec ||
+                                          (t.tv_nsec == newest.Time.tv_nsec && n < newest.Number)));
+  if (!newer) return;
+  newest.Time = t;
+  newest.Number = n;
+  RescueName("", static_cast<unsigned>(n), newest.Name);
+}
+
+// The number of the rescue name `entry` is (0 for the bare one), or -1.
+int RescueNumber(const char* entry) {
+  const size_t base = std::strlen(Places.Base);
+  if (std::strncmp(entry, Places.Base, base) != 0) return -1;
+  const char* rest = entry + base;
+  if (*rest == '\0') return 0;
+  if (*rest != '.' || rest[1] < '1' || rest[1] > '9') return -1;
+  unsigned n = 0;
+  for (const char* d = rest + 1; *d != '\0'; ++d) {
+    if (*d < '0' || *d > '9') return -1;
+    n = n * 10 + static_cast<unsigned>(*d - '0');
+    if (n >= RescueNames) return -1;
+  }
+  return static_cast<int>(n);
+}
+
+}  // namespace
+
+// One read of the directory costs less at start than a look-up of each of
+// the hundred names; a directory that may be searched but not read is
+// asked name by name.
 void NoteEarlierRescue() {
   if (!Shell.Profile->WritesRescue) return;
-  Text newestName = {};
-  struct timespec newest = {};
-  for (unsigned n = 0; n < RescueNames; ++n) {
-    Text name;
-    RescueName("", n, name);
-    struct stat st;
-    if (lstat(name.S, &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    const bool newer = st.st_mtim.tv_sec > newest.tv_sec ||
-                       (st.st_mtim.tv_sec == newest.tv_sec && st.st_mtim.tv_nsec > newest.tv_nsec);
-    if (newestName.Len == 0 || newer) {
-      newest = st.st_mtim;
-      newestName = name;
+  Newest newest = {};
+  newest.Number = -1;
+  if (DIR* dir = opendir(".")) {
+    while (const dirent* e = readdir(dir)) {
+      const int n = RescueNumber(e->d_name);
+      if (n >= 0 && (e->d_type == DT_REG || e->d_type == DT_UNKNOWN))
+        Consider(newest, e->d_name, n);
+    }
+    closedir(dir);
+  } else {
+    for (unsigned n = 0; n < RescueNames; ++n) {
+      Text name;
+      RescueName("", n, name);
+      Consider(newest, name.S, static_cast<int>(n));
     }
   }
-  if (newestName.Len != 0) AddNote(std::string("Earlier unsaved text is in ") + newestName.S);
+  if (newest.Number >= 0) AddNote(std::string("Earlier unsaved text is in ") + newest.Name.S);
 }
 
 void RescueOnSignal(int, bool fault) {

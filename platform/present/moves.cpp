@@ -31,9 +31,6 @@ namespace {
 
 constexpr int16_t NoTie = -1;
 
-// About what starting to write a row costs: a motion and a pen.
-constexpr int64_t RowStartCost = 8;
-
 constexpr int64_t Never = INT64_MAX / 4;
 
 struct RowKey {
@@ -193,26 +190,6 @@ Band MakeBand(int from, int to, int length) {
   return b;
 }
 
-// About the bytes that turn have (nullptr: unknown) into want: the cells
-// that differ, the blanks ending the row in one erase.
-int64_t RowCost(const PresentState& st, const Cell* want, const Cell* have) {
-  const int cols = st.Cols;
-  int tail = cols;
-  const Cell last = want[cols - 1];
-  if (last.Ch == ' ' && Erasable(st, st.Pens[last.Attrib])) {
-    tail = cols - 1;
-    while (tail > 0 && SameCell(want[tail - 1], last)) tail--;
-  }
-  int64_t bytes = 0;
-  for (int c = 0; c < tail; c++) {
-    if (have == nullptr || !SameCell(want[c], have[c])) bytes += st.Glyphs[want[c].Ch].Len;
-  }
-  if (tail < cols && (have == nullptr || NextChange(want, have, tail, cols) < cols)) {
-    bytes += static_cast<int64_t>(st.El.Len);
-  }
-  return bytes == 0 ? 0 : bytes + RowStartCost;
-}
-
 int64_t Bytes(size_t n) {
   return n > static_cast<size_t>(Never) ? Never : static_cast<int64_t>(n);
 }
@@ -299,7 +276,7 @@ int64_t Saving(PresentState& st, const PresentFrame& f, const Band& b) {
   int64_t saved = 0;
   for (int r = b.To; r < b.To + b.Length; r++) {
     const Cell* have = st.RowStale[r] ? nullptr : st.Shown + r * cols;
-    saved += RowCost(st, f.Cells + r * cols, have);
+    saved += RowBytes(st, f.Cells + r * cols, have);
   }
   const int shift = b.Shift > 0 ? b.Shift : -b.Shift;
   const Cell fill{' ', f.Cells[b.Vacated * cols].Attrib};
@@ -309,7 +286,7 @@ int64_t Saving(PresentState& st, const PresentFrame& f, const Band& b) {
   for (int r = b.Vacated; r < b.Vacated + shift; r++) {
     const Cell* want = f.Cells + r * cols;
     const Cell* have = st.RowStale[r] ? nullptr : st.Shown + r * cols;
-    saved += RowCost(st, want, have) - RowCost(st, want, known ? blank : nullptr);
+    saved += RowBytes(st, want, have) - RowBytes(st, want, known ? blank : nullptr);
   }
   if (known && !PenInUse(st, fill.Attrib)) saved -= RowStartCost;
   return saved;

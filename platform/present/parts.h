@@ -175,6 +175,13 @@ bool FillPen(PresentState& st, const PresentFrame& f, PresentOut& out, int row, 
 void ShiftShown(PresentState& st, const PresentFrame& f, int top, int bottom, int n, Cell fill,
                 bool known);
 
+// About what starting to write a row costs: a motion and a pen.
+constexpr int64_t RowStartCost = 8;
+
+// About the bytes that turn have (nullptr: unknown) into want: the cells
+// that differ, the blanks ending the row in one erase, and a start.
+int64_t RowBytes(const PresentState& st, const Cell* want, const Cell* have);
+
 // Whether a band left set must be reset before the cells are written.
 bool RegionMustReset(const PresentCaps& c);
 void ResetRegionIfWrapping(PresentState& st, PresentOut& out);

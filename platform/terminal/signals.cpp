@@ -104,18 +104,19 @@ void CatchFaults() {
 }
 
 // Without SA_RESTART, so that a signal ends a blocking wait. A signal the
-// program was started with ignored (nohup, a background job) stays ignored.
+// program was started with ignored (nohup, a background job) stays ignored:
+// it is set back at once, while CatchSignals holds every signal blocked, and
+// one pending then is dropped. One call a signal at start instead of two.
 void Catch(int sig, void (*handler)(int)) {
-  struct sigaction old = {};
-  if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN && sig != SIGWINCH &&
-      sig != SIGCONT) {
-    return;
-  }
   struct sigaction sa = {};
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = 0;
-  sigaction(sig, &sa, nullptr);
+  struct sigaction old = {};
+  if (sigaction(sig, &sa, &old) == 0 && old.sa_handler == SIG_IGN && sig != SIGWINCH &&
+      sig != SIGCONT) {
+    sigaction(sig, &old, nullptr);
+  }
 }
 
 }  // namespace
@@ -131,6 +132,9 @@ int WakeFd() {
 }
 
 void CatchSignals() {
+  sigset_t all, before;
+  sigfillset(&all);
+  const bool blocked = sigprocmask(SIG_BLOCK, &all, &before) == 0;
   CatchFaults();
   for (int sig : TerminatingSignals) Catch(sig, OnTerminateSignal);
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Catch(sig, OnTerminateSignal);
@@ -138,6 +142,7 @@ void CatchSignals() {
   Catch(SIGTSTP, OnStopSignal);
   Catch(SIGCONT, OnContinueSignal);
   Catch(SIGWINCH, OnResizeSignal);
+  if (blocked) sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 bool SignalPending() {

@@ -46,6 +46,17 @@ const char* CellDiffers(const VTermScreenCell& c, uint32_t ch, const Pen& p) {
   return nullptr;
 }
 
+// Whether the cell shown is the one wanted in every colour and flag, blank
+// or not: as the present step compares cells.
+bool SameInEverything(const VTermScreenCell& c, uint32_t ch, const Pen& p) {
+  const uint32_t shown = c.chars[0] == 0 ? ' ' : c.chars[0];
+  return shown == ch && SameColour(c.bg, p.Bg, false) && SameColour(c.fg, p.Fg, true) &&
+         (c.attrs.reverse != 0) == ((p.Flags & PenReverse) != 0) &&
+         (c.attrs.underline != 0) == ((p.Flags & PenUnderline) != 0) &&
+         (c.attrs.bold != 0) == ((p.Flags & PenBold) != 0) &&
+         (c.attrs.blink != 0) == ((p.Flags & PenBlink) != 0);
+}
+
 }  // namespace
 
 int MoveCount(const std::string& bytes) {
@@ -144,19 +155,27 @@ void EmulatedTerminal::Feed(const std::string& bytes) {
   vterm_screen_flush_damage(Screen);
 }
 
-std::string EmulatedTerminal::Differs(const PresentState& st, const PresentFrame& f) const {
-  char text[96];
+const char* EmulatedTerminal::RowDiffers(const PresentState& st, const PresentFrame& f, int r,
+                                         int& col) const {
   // Writing the last cell of a terminal that wraps at once would scroll it:
   // the present step leaves it.
   const bool lastUnwritten = st.Caps.AutoMargin && !st.Caps.EatNewline;
+  for (col = 0; col < f.Cols; col++) {
+    if (lastUnwritten && r == f.Rows - 1 && col == f.Cols - 1) continue;
+    const Cell want = f.Cells[r * f.Cols + col];
+    VTermScreenCell shown{};
+    vterm_screen_get_cell(Screen, VTermPos{r, col}, &shown);
+    const char* what = CellDiffers(shown, Decode(st.Glyphs[want.Ch]), st.Pens[want.Attrib]);
+    if (what != nullptr) return what;
+  }
+  return nullptr;
+}
+
+std::string EmulatedTerminal::Differs(const PresentState& st, const PresentFrame& f) const {
+  char text[96];
   for (int r = 0; r < f.Rows; r++) {
-    for (int c = 0; c < f.Cols; c++) {
-      if (lastUnwritten && r == f.Rows - 1 && c == f.Cols - 1) continue;
-      const Cell want = f.Cells[r * f.Cols + c];
-      VTermScreenCell shown{};
-      vterm_screen_get_cell(Screen, VTermPos{r, c}, &shown);
-      const char* what = CellDiffers(shown, Decode(st.Glyphs[want.Ch]), st.Pens[want.Attrib]);
-      if (what == nullptr) continue;
+    int c = 0;
+    if (const char* what = RowDiffers(st, f, r, c)) {
       std::snprintf(text, sizeof text, "%s at row %d col %d (0-based)", what, r, c);
       return text;
     }
@@ -167,6 +186,33 @@ std::string EmulatedTerminal::Differs(const PresentState& st, const PresentFrame
   std::snprintf(text, sizeof text, "cursor at %d,%d, not %d,%d", pos.row + 1, pos.col + 1,
                 f.CursorRow, f.CursorCol);
   return text;
+}
+
+int EmulatedTerminal::CellsShowing(const PresentState& st, const PresentFrame& f) const {
+  int n = 0;
+  for (int r = 0; r < f.Rows; r++) {
+    for (int c = 0; c < f.Cols; c++) {
+      const Cell want = f.Cells[r * f.Cols + c];
+      VTermScreenCell shown{};
+      vterm_screen_get_cell(Screen, VTermPos{r, c}, &shown);
+      n += SameInEverything(shown, Decode(st.Glyphs[want.Ch]), st.Pens[want.Attrib]);
+    }
+  }
+  return n;
+}
+
+std::string EmulatedTerminal::Contents(int rows, int cols) const {
+  std::string s;
+  for (int r = 0; r < rows; r++) {
+    for (int c = 0; c < cols; c++) {
+      VTermScreenCell cell{};
+      vterm_screen_get_cell(Screen, VTermPos{r, c}, &cell);
+      s.append(reinterpret_cast<const char*>(&cell.chars[0]), sizeof cell.chars[0]);
+      s.append(reinterpret_cast<const char*>(&cell.fg), sizeof cell.fg);
+      s.append(reinterpret_cast<const char*>(&cell.bg), sizeof cell.bg);
+    }
+  }
+  return s;
 }
 
 PresentedModel::PresentedModel(PresentState& st, uint8_t rows, uint8_t cols,
@@ -199,20 +245,32 @@ void PresentedModel::Scroll(int top, int bottom, int n, Attr fill) {
   Scrolls.push_back(ScrollEvent{1, uint8_t(top + 1), Cols, uint8_t(bottom + 1), int16_t(n)});
 }
 
-std::string PresentedModel::Flush() {
+std::string PresentedModel::Present() {
   char buffer[1 << 15];
   PresentOut out{buffer, sizeof buffer, 0, nullptr, false};
-  const PresentFrame f{Cells.data(),        Rows,           Cols,          CurRow, CurCol,
-                       CursorShape::Normal, Scrolls.data(), Scrolls.size()};
-  Present(St, f, out);
+  const PresentFrame f = Frame();
+  ::Present(St, f, out);
   Scrolls.clear();
   std::string bytes(buffer, out.Len);
   if (out.Overflowed) bytes += "<overflowed>";
+  return bytes;
+}
+
+std::string PresentedModel::Flush() {
+  std::string bytes = Present();
   Term.Feed(bytes);
   return bytes;
 }
 
+PresentFrame PresentedModel::Frame() const {
+  return PresentFrame{Cells.data(),        Rows,           Cols,          CurRow, CurCol,
+                      CursorShape::Normal, Scrolls.data(), Scrolls.size()};
+}
+
 std::string PresentedModel::Differs() const {
-  const PresentFrame f{Cells.data(), Rows, Cols, CurRow, CurCol, CursorShape::Normal, nullptr, 0};
-  return Term.Differs(St, f);
+  return Term.Differs(St, Frame());
+}
+
+int PresentedModel::CellsShowing() const {
+  return Term.CellsShowing(St, Frame());
 }

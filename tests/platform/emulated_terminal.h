@@ -41,6 +41,16 @@ struct EmulatedTerminal {
   // them) and the cursor is the frame's; otherwise the first difference.
   // The last cell of a terminal that wraps at once is not looked at.
   std::string Differs(const PresentState& st, const PresentFrame& f) const;
+
+  // How many cells show the frame's in every colour and flag, blanks too.
+  int CellsShowing(const PresentState& st, const PresentFrame& f) const;
+
+  // Every cell's character and colours, to tell whether bytes changed any.
+  std::string Contents(int rows, int cols) const;
+
+ private:
+  // The first cell of row r that differs (its column in col), or nullptr.
+  const char* RowDiffers(const PresentState& st, const PresentFrame& f, int r, int& col) const;
 };
 
 // A model screen and its cursor, presented to an emulated terminal.
@@ -64,8 +74,13 @@ struct PresentedModel {
   // scroll does, the rows brought in blanks of fill, and logs the scroll.
   void Scroll(int top, int bottom, int n, Attr fill);
 
+  // The bytes that present the model, not yet fed to the terminal.
+  std::string Present();
+
   // Presents the model, feeds the bytes to the terminal and gives them.
   std::string Flush();
 
+  PresentFrame Frame() const;  // with the scrolls logged since the last present
   std::string Differs() const;
+  int CellsShowing() const;
 };

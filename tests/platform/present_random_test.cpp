@@ -1,10 +1,13 @@
 // The present step against an emulated terminal on seeded random frames:
 // bands of rows moved up and down as an editor redraws them, the screen's
 // own scrolls, rows copied and blanked, cells and colours changed, the
-// cursor anywhere. After every frame the terminal must show the model.
+// cursor anywhere. After every frame the terminal must show the model; the
+// rows it moves must bring cells into place, and a frame equal to the one
+// before, whatever the model scrolled on the way, costs no byte.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -86,6 +89,40 @@ void Step(Random& r, PresentedModel& m) {
   }
 }
 
+// The model scrolls a band and back, and its rows are drawn again as they
+// were (a line opened at a window's bottom, then the window scrolled back).
+void ScrollAndBack(Random& r, PresentedModel& m) {
+  const std::vector<Cell> cells = m.Cells;
+  for (int k = r.Below(2); k >= 0; k--) {
+    const int top = r.Below(Rows - 1), bottom = top + 1 + r.Below(Rows - top - 1);
+    const int n = (1 + r.Below(bottom - top)) * (r.Below(2) == 0 ? 1 : -1);
+    m.Scroll(top, bottom, n, SomeAttr(r));
+    m.Scroll(top, bottom, -n, SomeAttr(r));
+  }
+  m.Cells = cells;
+}
+
+// Where the bytes first write or erase a cell: the scrolls, insertions and
+// deletions of rows all come before.
+size_t FirstWrite(const std::string& b) {
+  size_t i = 0;
+  while (i < b.size()) {
+    const unsigned char ch = static_cast<unsigned char>(b[i]);
+    if (ch >= 0x20) return i;
+    if (ch != 0x1b || i + 1 == b.size()) {
+      i++;
+    } else if (b[i + 1] == '[') {
+      size_t end = i + 2;
+      while (end < b.size() && (b[end] < 0x40 || b[end] > 0x7e)) end++;
+      if (end < b.size() && std::strchr("JKXb", b[end]) != nullptr) return i;
+      i = end + 1;
+    } else {
+      i += b[i + 1] == '(' ? 3 : 2;
+    }
+  }
+  return i;
+}
+
 struct Terminal {
   const char* Name;
   PresentCaps Caps;
@@ -99,11 +136,30 @@ int RunFrames(const PresentCaps& caps, uint32_t seed) {
   for (int row = 0; row < Rows; row++) SomeRow(r, m, row);
   int moved = 0;
   for (int frame = 0; frame < Frames; frame++) {
-    for (int k = r.Below(3); k >= 0; k--) Step(r, m);
-    m.CurRow = static_cast<uint8_t>(1 + r.Below(Rows));
-    m.CurCol = static_cast<uint8_t>(1 + r.Below(Cols));
+    const bool same = frame > 0 && r.Below(8) == 0;
+    if (same) {
+      ScrollAndBack(r, m);
+    } else {
+      for (int k = r.Below(3); k >= 0; k--) Step(r, m);
+      m.CurRow = static_cast<uint8_t>(1 + r.Below(Rows));
+      m.CurCol = static_cast<uint8_t>(1 + r.Below(Cols));
+    }
     const bool scrolled = !m.Scrolls.empty();
-    const std::string bytes = m.Flush();
+    const int inPlace = m.CellsShowing();
+    const std::string contents = m.Term.Contents(Rows, Cols);
+    const std::string bytes = m.Present();
+    const size_t writes = FirstWrite(bytes);
+    m.Term.Feed(bytes.substr(0, writes));
+    if (m.Term.Contents(Rows, Cols) != contents && m.CellsShowing() <= inPlace) {
+      ADD_FAILURE() << "seed " << seed << " frame " << frame << ": rows moved, no cell into place\n"
+                    << bytes;
+      return -1;
+    }
+    m.Term.Feed(bytes.substr(writes));
+    if (same && !bytes.empty()) {
+      ADD_FAILURE() << "seed " << seed << " frame " << frame << ": an equal frame sent\n" << bytes;
+      return -1;
+    }
     const std::string differs = m.Differs();
     if (!differs.empty()) {
       ADD_FAILURE() << "seed " << seed << " frame " << frame << ": " << differs << "\n" << bytes;

@@ -199,6 +199,29 @@ TEST(Present, TerminalScrollsWhereTheModelDid) {
   EXPECT_EQ(out.Len, 0u);
 }
 
+// Enter on a window's bottom row: the model scrolls the window up to open a
+// line, then back down, and redraws it as it was. Scrolls whose sum brings
+// no row into place are not sent; what still differs goes to the diff.
+TEST(Present, ScrollsThatCancelOutSendNothing) {
+  Fixture f(4, 6);
+  for (int r = 1; r <= 4; r++) f.Put(r, 1, std::string(1, char('0' + r)).c_str());
+  f.CurRow = 4, f.CurCol = 2;
+  f.Flush();
+  const std::vector<Cell> shown = f.Cells;
+  const auto upThenDown = [&f, &shown] {
+    f.ScrollUp(2, 4, 1, 0x07);
+    f.Scrolls.push_back({1, 2, f.Cols, 4, -1});
+    f.Cells = shown;
+  };
+  upThenDown();
+  EXPECT_EQ(f.Flush(), "");
+  upThenDown();
+  f.Put(4, 3, "x");
+  EXPECT_EQ(f.Flush(), " x\r4");
+  EXPECT_EQ(f.Shown(2), "2     ");
+  EXPECT_EQ(f.Shown(4), "4 x   ");
+}
+
 TEST(Present, LastColumnLeavesTheCursorPositionUnknown) {
   Fixture f(2, 4);
   f.Put(1, 3, "ab");

@@ -61,9 +61,18 @@ TEST_F(AutoEditTest, EarlierRescueFileIsNamedOnceAtStart) {
   WriteFile("Input.dat", ThreeLines);
   WriteFile("Input.dat.rescue", "older rescue");
   WriteFile("Input.dat.rescue.1", "newer rescue");
-  std::filesystem::last_write_time(
-      Dir / "Input.dat.rescue",
-      std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  const auto now = std::filesystem::file_time_type::clock::now();
+  std::filesystem::last_write_time(Dir / "Input.dat.rescue", now - std::chrono::hours(1));
+  // Not rescue names, or no file: newer, and not named.
+  for (const char* other : {"Input.dat.rescue.01", "Input.dat.rescue.100", "Input.dat.rescue.1x",
+                            "Input.dat.rescue.", "Input.dat.rescuex"}) {
+    WriteFile(other, "not a rescue");
+  }
+  std::filesystem::create_directory(Dir / "Input.dat.rescue.2");
+  // Of two as new, the lower number.
+  WriteFile("Input.dat.rescue.12", "as new");
+  std::filesystem::last_write_time(Dir / "Input.dat.rescue.12",
+                                   std::filesystem::last_write_time(Dir / "Input.dat.rescue.1"));
   Type({"q", "<Esc>"});
   EXPECT_EQ(RunAutoEdit(), 0);
   const Snapshot& note = Before(0);

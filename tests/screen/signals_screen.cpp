@@ -195,6 +195,21 @@ TEST(SignalsScreen, AHangupFromKillRestoresTheCursorInEveryState) {
   }
 }
 
+// A signal the program was started with ignored (nohup, trap '') stays
+// ignored; the others still end it with the rescue.
+TEST(SignalsScreen, ASignalIgnoredAtStartStaysIgnored) {
+  PtyProgram p(UnprivilegedOptions("autoedit", {{"Input.dat", ThreeLines}}, "trap '' HUP USR1"));
+  ASSERT_TRUE(Ready(p)) << p.Stderr();
+  ASSERT_TRUE(MakeBothEdits(p));
+  ASSERT_TRUE(p.Signal(SIGHUP));
+  ASSERT_TRUE(p.Signal(SIGUSR1));
+  p.Keys("<Down>");
+  ASSERT_TRUE(p.WaitFor([&] { return p.Text(2).find("Line: 3") != std::string::npos; }));
+  ASSERT_TRUE(p.Signal(SIGTERM));
+  EXPECT_EQ(p.WaitExit(), 128 + SIGTERM);
+  EXPECT_EQ(p.FileContent(Rescue), BothEdits);
+}
+
 TEST(SignalsScreen, ATerminalThatClosesEndsLikeAHangup) {
   PtyProgram p(ProgramOptions("autoedit", {{"Input.dat", ThreeLines}}));
   ASSERT_TRUE(Ready(p)) << p.Stderr();
