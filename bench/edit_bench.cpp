@@ -11,7 +11,7 @@
 #include "memo/state.h"
 #include "memo/status.h"
 #include "memo/undo.h"
-#include "support/fake_terminal.h"
+#include "tests/support/fake_terminal.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "platform/keyboard/keyboard.h"
 #include "platform/screen/screen.h"
 #include "shell/bindings.h"
-#include "support/fake_terminal.h"
 #include "tests/memo/invariants.h"
+#include "tests/support/fake_terminal.h"
 
 DriveCounts Counts;
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "autoedit/autoedit.h"
-#include "program_fixture.h"
+#include "tests/programs/program_fixture.h"
 
 namespace {
 
@@ -111,8 +111,7 @@ TEST_F(DiskFilesTest, EverySaveKeyAsks) {
   const Case cases[] = {{"<F2>", false}, {"^K^S", false}, {"<C-F2>", true}, {"^K^X", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Keys);
-    Restart();
-    WriteFile("Input.dat", ThreeLines);
+    RestartWith("Input.dat", ThreeLines);
     Type({"Q" + std::string(c.Keys), "n", std::string(c.Keys), "y", "x", "<Esc>"});
     AtBatch(0, Rewrite);
     EXPECT_EQ(RunAutoEdit(), 0);
@@ -187,14 +186,12 @@ TEST_F(DiskFilesTest, LfFileTooLargeOnceConverted) {
   fits += std::string(46, 'z');  // 1056 * 62 + 46 = 65518 bytes as loaded
   for (const Program& program : Programs) {
     SCOPED_TRACE(program.File);
-    Restart();
-    WriteFile(program.File, fits);
+    RestartWith(program.File, fits);
     Type({"<C-PgDn>", "<Esc>"});
     EXPECT_EQ(program.Run(), 0);
     EXPECT_EQ(Before(1).Row(2, 1, 11), " Line: 1057");
 
-    Restart();
-    WriteFile(program.File, fits + "\n");
+    RestartWith(program.File, fits + "\n");
     Type({"x"});
     EXPECT_EQ(program.Run(), 1);
     const std::string message(program.TooLarge);
@@ -211,8 +208,7 @@ TEST_F(DiskFilesTest, TextAfterTheEndMarkIsNamedAtStart) {
       "second\r\nfile\x1A";
   for (const Program& program : Programs) {
     SCOPED_TRACE(program.File);
-    Restart();
-    WriteFile(program.File, joined);
+    RestartWith(program.File, joined);
     Type({"q", "<Esc>"});
     EXPECT_EQ(program.Run(), 0);
     const Snapshot& note = Before(0);
@@ -231,8 +227,7 @@ TEST_F(DiskFilesTest, TextAfterTheEndMarkIsNamedAtStart) {
     EXPECT_EQ(ReadFile(program.File), joined);
   }
 
-  Restart();
-  WriteFile("Input.dat", joined);
+  RestartWith("Input.dat", joined);
   Type({"x", "<F2>", "x", "<Esc>"});
   EXPECT_EQ(RunAutoEdit(), 0);
   EXPECT_EQ(ReadFile("Input.dat"), "Run 1\r\nNet\x1A");

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "autoedit/autoedit.h"
-#include "program_fixture.h"
-#include "support/file_faults.h"
+#include "tests/programs/program_fixture.h"
+#include "tests/support/file_faults.h"
 
 namespace {
 
@@ -55,8 +55,7 @@ TEST_F(FaultsTest, EveryFailingLoadStep) {
     for (const LoadCase& c : cases) {
       SCOPED_TRACE(std::string(program.File) + " " + StepName(c.Step) + " errno " +
                    std::to_string(c.Err));
-      Restart();
-      WriteFile(program.File, Old);
+      RestartWith(program.File, Old);
       FailFileStep(c.Step, 1, c.Err);
       Type({"<Esc>", "<Esc>"});
       const bool fatal = *c.Message != '\0';
@@ -117,8 +116,7 @@ TEST_F(FaultsTest, EveryFailingSaveStepKeepsFileAndText) {
   for (const SaveCase& c : cases) {
     SCOPED_TRACE(StepName(c.Step) + " #" + std::to_string(c.Nth) + " errno " +
                  std::to_string(c.Err));
-    Restart();
-    WriteFile("Input.dat", Old);
+    RestartWith("Input.dat", Old);
     WriteFile("Input.BAK", Older);
     // Edit and save; a key for the message; save again; a key; leave.
     Type({"Q<F2>", "x", "<F2>", "x", "<Esc>"});

@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "program_fixture.h"
 #include "shell/bindings.h"
+#include "tests/programs/program_fixture.h"
 
 namespace {
 
@@ -26,8 +26,7 @@ using ShellTest = ProgramTest;
 TEST_F(ShellTest, StartScreenAndClosingMessage) {
   for (const Program& program : Programs) {
     SCOPED_TRACE(program.File);
-    Restart();
-    WriteFile(program.File, Text);
+    RestartWith(program.File, Text);
     Type({"<Esc>"});
     EXPECT_EQ(program.Run(), 0);
 
@@ -53,14 +52,12 @@ TEST_F(ShellTest, StartScreenAndClosingMessage) {
 TEST_F(ShellTest, LargestFileLoadsAndOneByteMoreIsRefused) {
   for (const Program& program : Programs) {
     SCOPED_TRACE(program.File);
-    Restart();
-    WriteFile(program.File, TextOfSize(65518));
+    RestartWith(program.File, TextOfSize(65518));
     Type({"<Esc>"});
     EXPECT_EQ(program.Run(), 0);
     EXPECT_EQ(Before(0).Row(3, 1, 3), "aaa");
 
-    Restart();
-    WriteFile(program.File, TextOfSize(65519));
+    RestartWith(program.File, TextOfSize(65519));
     Type({"<F2>"});
     EXPECT_EQ(program.Run(), 1);
     const Snapshot& s = Before(0);

@@ -1,5 +1,5 @@
 // Counting wrappers over the file layer's table.
-#include "support/file_faults.h"
+#include "tests/support/file_faults.h"
 
 #include <fcntl.h>
 #include <signal.h>
