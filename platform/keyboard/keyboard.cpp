@@ -10,9 +10,10 @@ struct KeyboardState {
   TerminateHandler OnTerminate;
   ResizeHandler OnResize;
   SmallScreenJudge OnSmallScreen;
+  ClipboardSender Clipboard;  // nullptr: the terminal has none
 };
 
-KeyboardState Keyboard = {nullptr, true, false, nullptr, nullptr, nullptr};
+KeyboardState Keyboard = {nullptr, true, false, nullptr, nullptr, nullptr, nullptr};
 
 }  // namespace
 
@@ -42,6 +43,14 @@ size_t ReadPaste(uint8_t* out, size_t max) {
   return Keyboard.Backend != nullptr && Keyboard.Backend->ReadPaste != nullptr
              ? Keyboard.Backend->ReadPaste(out, max)
              : 0;
+}
+
+void SetClipboardSender(ClipboardSender sender) {
+  Keyboard.Clipboard = sender;
+}
+
+bool SendToClipboard(std::string_view text) {
+  return Keyboard.Clipboard != nullptr && Keyboard.Clipboard(text);
 }
 
 void SetTerminateHandler(TerminateHandler handler) {
