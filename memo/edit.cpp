@@ -4,6 +4,7 @@
 #include "memo/commands.h"
 #include "memo/draw.h"
 #include "memo/keys.h"
+#include "memo/marks.h"
 #include "memo/textstore.h"
 #include "memo/undo.h"
 #include "memo/view.h"
@@ -43,7 +44,7 @@ Cmd NextCommand(Loop& l) {
   const uint8_t b = l.Script[l.ScriptIndex];
   if (b == 0) {
     AwaitingCommand = true;
-    const Cmd cmd = ReadCommand(MemoKeyTable, MemoReadKey, l.LastKey);
+    const Cmd cmd = ReadCommandFrom(MemoKeyTable, MemoMoreKeys, MemoReadKey, l.LastKey);
     AwaitingCommand = false;
     return cmd;
   }
@@ -187,10 +188,13 @@ Cmd MemoEdit(MemoState& state, bool readOnly, const uint8_t* script) {
     {
       const UndoStep step(e, UndoKindOf(cmd, read == CmdChar));
       RunCommand(e, cmd, l.LastKey);
+      FollowLineEdits(e);
     }
     AfterCommand(e, cmd);
   }
 
+  // Between calls the marks are positions of the stored text.
+  SettleMarks(e);
   DrawWindow(e);
   Active = nullptr;
   SetCheckBreak(checkBreak);

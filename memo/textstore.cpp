@@ -3,7 +3,10 @@
 // lookups, lengths and LineCount always agree; a lone CR or LF is text.
 #include "memo/textstore.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "memo/marks.h"
 
 TextWatch TextStoreWatch{};
 
@@ -231,6 +234,7 @@ void TrimLine(EditSession& e) {
 void StoreLine(EditSession& e, Blanks blanks) {
   MemoState& s = *e.State;
   if (blanks == Blanks::Drop) TrimLine(e);
+  FollowLineEdits(e);
   if (e.LineBuf == e.SavedLine) return;
   // Only the bytes SavedLine was taken from are replaced: the whole line
   // when it was fetched whole, the first 255 of a longer one.
@@ -241,6 +245,7 @@ void StoreLine(EditSession& e, Blanks blanks) {
   // the line; LineCount follows whatever pairs the stored bytes make.
   const uint32_t pairsBefore = CountLineEnds(At(s, s.CurPos), oldLen + 1u);
   Touch(e, s.CurPos, s.CurPos + oldLen);
+  MarksFollow(e, s.CurPos, oldLen, newLen);
   memmove(At(s, s.CurPos + newLen), At(s, s.CurPos + oldLen),
           static_cast<size_t>(s.EofPos - (s.CurPos + oldLen) + 1));
   if (newLen != 0) memcpy(At(s, s.CurPos), e.LineBuf.S + 1, newLen);
@@ -259,6 +264,7 @@ void StoreLine(EditSession& e, Blanks blanks) {
 
 void FetchLine(EditSession& e, int16_t line, LineLimit limit) {
   MemoState& s = *e.State;
+  SettleMarks(e);
   s.CurPos = LineStart(e, line);
   s.CurLine = s.SeekLine;
   uint16_t len = LineLength(e, s.CurLine);
@@ -288,6 +294,7 @@ void FetchLine(EditSession& e, int16_t line, LineLimit limit) {
   e.SavedLine = e.LineBuf;
   e.RestoreCol = s.CurCol;
   s.Modified = e.TextChanged;
+  TakeLineMarks(e);
   if (TextStoreWatch.LineFetched != nullptr) TextStoreWatch.LineFetched(e);
 }
 
@@ -305,7 +312,9 @@ void SplitLine(EditSession& e, int16_t line, uint8_t column) {
   //                                          ->  text q[CR LF]rest
   e.SplitDone = RoomFor(e, 2 - (p - q));
   if (!e.SplitDone) return;
+  SettleMarks(e);
   Touch(e, q, p);
+  MarksFollow(e, q, p - q, 2);
   memmove(At(s, q + 2u), At(s, p), static_cast<size_t>(s.EofPos - p + 1));
   BufAt(s, q) = CR;
   BufAt(s, static_cast<uint16_t>(q + 1)) = LF;
@@ -319,7 +328,9 @@ void RemoveLine(EditSession& e, int16_t line) {
   if (line < 1 || line >= s.LineCount) return;
   const uint16_t p = LineStart(e, line);
   const uint16_t k = static_cast<uint16_t>(NextLineEnd(s, p) - p + 2);
+  SettleMarks(e);
   Touch(e, p, p + k);
+  MarksFollow(e, p, k, 0);
   memmove(At(s, p), At(s, p + k), static_cast<size_t>(s.EofPos - (p + k) + 1));
   s.EofPos = static_cast<uint16_t>(s.EofPos - k);
   --s.LineCount;
@@ -330,7 +341,9 @@ void JoinWithPrevious(EditSession& e, int16_t line) {
   MemoState& s = *e.State;
   if (line < 2 || line > s.LineCount) return;
   const uint16_t p = LineStart(e, line);
+  SettleMarks(e);
   Touch(e, p - 2u, p);
+  MarksFollow(e, p - 2u, 2, 0);
   memmove(At(s, p - 2u), At(s, p), static_cast<size_t>(s.EofPos - p + 1));
   s.EofPos = static_cast<uint16_t>(s.EofPos - 2);
   --s.LineCount;
@@ -344,6 +357,18 @@ void JoinWithPrevious(EditSession& e, int16_t line) {
   MarkChanged(e);
 }
 
+namespace {
+
+// The lookup cache after a change at pos: a line that starts at or before
+// pos keeps its start and its number, as every byte before pos does.
+void KeepSeekBefore(MemoState& s, uint16_t pos) {
+  if (s.SeekPos <= pos) return;
+  s.SeekLine = 1;
+  s.SeekPos = 1;
+}
+
+}  // namespace
+
 void ReplaceText(EditSession& e, uint16_t pos, uint16_t n, const uint8_t* bytes, uint16_t m) {
   MemoState& s = *e.State;
   // A pair may join a replaced byte to the byte before or the one after.
@@ -355,8 +380,56 @@ void ReplaceText(EditSession& e, uint16_t pos, uint16_t n, const uint8_t* bytes,
   const uint32_t pairsAfter = CountLineEnds(At(s, from), pos + m + 1u - from);
   s.LineCount = static_cast<int16_t>(s.LineCount + static_cast<int32_t>(pairsAfter) -
                                      static_cast<int32_t>(pairsBefore));
-  s.SeekLine = 1;
-  s.SeekPos = 1;
+  KeepSeekBefore(s, pos);
+  MarkChanged(e);
+}
+
+void EditText(EditSession& e, uint16_t pos, uint16_t n, const uint8_t* bytes, uint16_t m) {
+  SettleMarks(e);
+  Touch(e, pos, pos + n);
+  MarksFollow(e, pos, n, m);
+  ReplaceText(e, pos, n, bytes, m);
+}
+
+namespace {
+
+// CR LF pairs wholly within the bytes from..to-1, which may reach the 26.
+int32_t PairsIn(const MemoState& s, uint16_t from, uint16_t to) {
+  return static_cast<int32_t>(CountLineEnds(At(s, from), to - from));
+}
+
+}  // namespace
+
+//   before:  [.. pos) [rest ......... 26]        [.. src+n) or (src ..)
+//   after:   [.. pos) [copy: n bytes] [rest .. 26]
+void InsertCopy(EditSession& e, uint16_t pos, uint16_t src, uint16_t n) {
+  MemoState& s = *e.State;
+  SettleMarks(e);
+  Touch(e, pos, pos);
+  MarksFollow(e, pos, 0, n);
+  const uint16_t from = pos > 1 ? static_cast<uint16_t>(pos - 1) : pos;
+  const int32_t before = PairsIn(s, from, pos + 1u);
+  memmove(At(s, pos + n), At(s, pos), static_cast<size_t>(s.EofPos - pos + 1));
+  // A block after pos has just moved up by n.
+  memcpy(At(s, pos), At(s, src >= pos ? src + n : src), n);
+  s.EofPos = static_cast<uint16_t>(s.EofPos + n);
+  const int32_t after = PairsIn(s, from, pos + n + 1u);
+  s.LineCount = static_cast<int16_t>(s.LineCount + after - before);
+  KeepSeekBefore(s, pos);
+  MarkChanged(e);
+}
+
+void RotateText(EditSession& e, uint16_t from, uint16_t mid, uint16_t to) {
+  MemoState& s = *e.State;
+  SettleMarks(e);
+  Touch(e, from, to);
+  // Pairs may form or part where the pieces meet each other or the bytes
+  // just outside them.
+  const uint16_t lo = from > 1 ? static_cast<uint16_t>(from - 1) : from;
+  const int32_t before = PairsIn(s, lo, to + 1u);
+  std::rotate(At(s, from), At(s, mid), At(s, to));
+  s.LineCount = static_cast<int16_t>(s.LineCount + PairsIn(s, lo, to + 1u) - before);
+  KeepSeekBefore(s, from);
   MarkChanged(e);
 }
 

@@ -49,6 +49,10 @@ struct EditSession {
   bool SeekAtCursor;     // stores and joins leave the lookup cache on the cursor's line
   uint16_t ParkedBytes;  // text after the visible end, kept at the buffer's top
   int16_t ParkedLines;   // the line ends among those bytes
+  uint16_t MarkCol[2];   // a block mark on the current line: its column in
+                         // LineBuf, which it follows; 0: the mark is a position
+  LineString MarkLine;   // LineBuf as MarkCol last followed it
+  uint8_t MarkHint;      // the cursor's column then, where an edit since began
   bool ErrorsHeld;       // a whole-text command reports once, when it is done
   uint16_t HeldError;    // what it will report; 0 for nothing
 };
@@ -148,10 +152,18 @@ void RemoveLine(EditSession& e, int16_t line);
 // Removes the line break in front of stored line `line`.
 void JoinWithPrevious(EditSession& e, int16_t line);
 // Puts the m bytes at bytes in place of the n bytes at pos, with room for
-// them checked by the caller; LineCount follows and the lookup cache goes
-// back to line 1. Undo and redo change the text through this alone; every
-// other change here reports its bytes to TextStoreWatch first.
+// them checked by the caller; LineCount follows and the lookup cache stays
+// on a line that starts at or before pos, else goes back to line 1. Undo and redo change the text
+// through this alone; every other change here reports its bytes to TextStoreWatch first.
 void ReplaceText(EditSession& e, uint16_t pos, uint16_t n, const uint8_t* bytes, uint16_t m);
+
+// The block's edits, each reported to the undo record and followed by the
+// marks. EditText is ReplaceText so; InsertCopy puts a copy of the n bytes
+// at src (which do not hold pos inside them) at pos; RotateText swaps the
+// bytes from..mid-1 with those mid..to-1. Room is checked by the caller.
+void EditText(EditSession& e, uint16_t pos, uint16_t n, const uint8_t* bytes, uint16_t m);
+void InsertCopy(EditSession& e, uint16_t pos, uint16_t src, uint16_t n);
+void RotateText(EditSession& e, uint16_t from, uint16_t mid, uint16_t to);
 
 // Parking lets a run of edits near the end of the visible text move only the
 // bytes up to that end: the lines after `line` go to the top of the buffer,

@@ -9,9 +9,10 @@ struct KeyboardState {
   bool KbdInsert;             // insert state of the keyboard flag byte
   TerminateHandler OnTerminate;
   ResizeHandler OnResize;
+  ClipboardSender Clipboard;  // nullptr: the terminal has none
 };
 
-KeyboardState Keyboard = {nullptr, true, false, nullptr, nullptr};
+KeyboardState Keyboard = {nullptr, true, false, nullptr, nullptr, nullptr};
 
 }  // namespace
 
@@ -41,6 +42,14 @@ size_t ReadPaste(uint8_t* out, size_t max) {
   return Keyboard.Backend != nullptr && Keyboard.Backend->ReadPaste != nullptr
              ? Keyboard.Backend->ReadPaste(out, max)
              : 0;
+}
+
+void SetClipboardSender(ClipboardSender sender) {
+  Keyboard.Clipboard = sender;
+}
+
+bool SendToClipboard(std::string_view text) {
+  return Keyboard.Clipboard != nullptr && Keyboard.Clipboard(text);
 }
 
 void SetTerminateHandler(TerminateHandler handler) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/keyboard/keycodes.h"
 
@@ -30,6 +31,13 @@ void Delay(unsigned milliseconds);
 // ended. Never flushes the screen. The next key read drops whatever of the
 // paste was not taken, so no pasted byte ever arrives as a key.
 size_t ReadPaste(uint8_t* out, size_t max);
+
+// Hands UTF-8 text to the terminal's clipboard after a flush of the screen;
+// false when the terminal has no way to take it. Nothing is ever read back.
+// The back end that has a clipboard installs its sender beside its keys.
+using ClipboardSender = bool (*)(std::string_view text);
+void SetClipboardSender(ClipboardSender sender);
+bool SendToClipboard(std::string_view text);
 
 // What the program does when the terminal goes away or is resized; the
 // real back end calls these from its key wait, with one exception below.

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/keyboard/keyboard.h"
 #include "platform/present/present.h"
@@ -91,6 +92,9 @@ void DrainOut(PresentOut& out);
 
 // Shows the screen model, or the notice of a terminal too small for it.
 void Flush();
+// The clipboard back end: the text base64-encoded into the description's
+// Ms string (terminal_clipboard.cpp); false where it has none.
+bool Clipboard(std::string_view text);
 
 // ---- Catching signals (terminal/signals.cpp).
 

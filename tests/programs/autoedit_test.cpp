@@ -155,12 +155,12 @@ TEST_F(AutoEditTest, FailedLoadsShowTheirMessageAndEndWithOne) {
   };
   const Case cases[] = {
       {FileStep::Read, EIO, "Error reading Input.dat        "},
-      {FileStep::Close, EIO, "Error closing Input.dat        "},
+      {FileStep::Close, EIO, "Error closing Input.dat        "},  // the second: the file's own
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Message);
     RestartWith("Input.dat", ThreeLines);
-    FailFileStep(c.Step, 1, c.Err);
+    FailFileStep(c.Step, c.Step == FileStep::Close ? 2 : 1, c.Err);
     Type({"x"});
     EXPECT_EQ(RunAutoEdit(), 1);
     const Snapshot& s = Before(0);

@@ -1,6 +1,7 @@
 // Files as other tools leave them, in the whole programs: a save over a file
 // changed on disk asks first, LF line ends show line by line and save as
 // CR LF, and text after the end mark is named at start.
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -8,6 +9,7 @@
 
 #include "autoedit/autoedit.h"
 #include "tests/programs/program_fixture.h"
+#include "tests/support/file_faults.h"
 
 namespace {
 
@@ -133,6 +135,26 @@ TEST_F(DiskFilesTest, NoQuestionAfterOurOwnSave) {
   EXPECT_EQ(BatchesLeft(), 0u);
   EXPECT_EQ(ReadFile("Input.dat"), "QWET24HS\r\n935HS\r\n846HS\x1A");
   EXPECT_EQ(ReadFile("Input.BAK"), "QWT24HS\r\n935HS\r\n846HS\x1A");
+}
+
+// A file there that could not be read is named at start, and a save over
+// it asks first; N leaves it as it is.
+TEST_F(DiskFilesTest, AFileNotReadIsNamedAndNotOverwrittenUnasked) {
+  constexpr std::string_view Note = "Input.dat could not be read: the editor starts empty";
+  constexpr std::string_view NotLoaded = "Input.dat was not loaded. Overwrite it?";
+  WriteFile("Input.dat", ThreeLines);
+  FailFileStep(FileStep::Open, 2, EACCES);  // the file itself, after the look at it
+  Type({"x", "Q<F2>", "n", "<F2>", "y", "x", "<Esc>"});
+  EXPECT_EQ(RunAutoEdit(), 0);
+  EXPECT_EQ(Before(0).Row(1, 1, static_cast<uint8_t>(Note.size())), Note);
+  EXPECT_EQ(Before(1).Row(3, 1, 6), "      ");  // the key only closed the note
+  EXPECT_EQ(Before(2).Row(1), LeftOfLegend(NotLoaded, 53) + "F1 Help   F2 Save   ESC Quit");
+  EXPECT_EQ(Before(3).Row(1, 1, 52), std::string(52, ' '));
+  EXPECT_EQ(Before(4).Row(1, 1, static_cast<uint8_t>(NotLoaded.size())), NotLoaded);
+  EXPECT_EQ(Before(5).Row(1, 1, 24), Saved);
+  EXPECT_EQ(BatchesLeft(), 0u);
+  EXPECT_EQ(ReadFile("Input.dat"), "Q\x1A");
+  EXPECT_EQ(ReadFile("Input.BAK"), ThreeLines);
 }
 
 // LF line ends show line by line in both programs and leave the file as it

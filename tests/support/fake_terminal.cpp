@@ -178,6 +178,19 @@ size_t FakeReadPaste(uint8_t* out, size_t max) {
   return n;
 }
 
+// The clipboard, when the fake has one: the texts handed to it.
+struct FakeClipboardState {
+  bool Present = false;
+  std::string Text;
+};
+FakeClipboardState C;
+
+bool FakeSendToClipboard(std::string_view text) {
+  if (!C.Present) return false;
+  C.Text = text;
+  return true;
+}
+
 constexpr KeyBackend FakeBackend = {FakeKeyWaiting, FakeWaitKey, FakeFlush, FakeDelay,
                                     FakeReadPaste};
 
@@ -192,7 +205,17 @@ void FakeTerminalStart(int rows, int cols, uint8_t videoMode) {
   F.DelayTotal = F.Flushes = F.ExhaustedReads = 0;
   P.Queued.clear();
   DropOpenPaste();
+  C = FakeClipboardState{};
   SetKeyBackend(&FakeBackend);
+  SetClipboardSender(FakeSendToClipboard);
+}
+
+void SetFakeClipboard(bool present) {
+  C.Present = present;
+}
+
+const std::string& FakeClipboardText() {
+  return C.Text;
 }
 
 void FakeKeys(std::string_view script) {
