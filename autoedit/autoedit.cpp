@@ -41,6 +41,7 @@ void ShowSaveError(std::string_view text) {
   TextColor(White);
   GotoXY(1, 1);
   WriteText(std::string(text) + "    ");
+  SetScreenNotice(text);
   ReadKeyWord();
   DrawKeyBar();
 }

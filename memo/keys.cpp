@@ -185,6 +185,35 @@ void KeysToBytes(uint8_t numKeys, KeyCode key1, KeyCode key2, uint8_t* bytes, ui
   if (numKeys == 2) AppendKey(key2, bytes, count);
 }
 
+namespace {
+
+// Adds a key read after count bytes; a letter after the first key counts
+// as its control key. Gives the last byte added.
+uint8_t AppendReadKey(KeyCode key, uint8_t* bytes, uint8_t& count) {
+  if (KeyChar(key) == 0) {
+    bytes[count++] = 0;
+    bytes[count++] = KeyScan(key);
+  } else {
+    bytes[count] = count > 0 ? CtrlFold(KeyChar(key)) : KeyChar(key);
+    ++count;
+  }
+  return bytes[count - 1];
+}
+
+}  // namespace
+
+BindOutcome MatchKeyCodes(const uint8_t* table, const KeyCode* keys, size_t n, uint8_t& command) {
+  uint8_t bytes[ReadCommandMaxBytes];
+  uint8_t count = 0;
+  command = CmdNone;
+  for (size_t i = 0; i < n; ++i) {
+    if (count > ReadCommandMaxBytes - 2) return NoMatch;
+    AppendReadKey(keys[i], bytes, count);
+  }
+  uint16_t index = 0;
+  return MatchKeys(table, bytes, count, command, index);
+}
+
 Cmd ReadCommand(const uint8_t* table, KeySourceFunc keySource, KeyCode& lastKey) {
   return ReadCommandFrom(table, nullptr, keySource, lastKey);
 }
@@ -197,16 +226,7 @@ Cmd ReadCommandFrom(const uint8_t* table, const uint8_t* more, KeySourceFunc key
   // match never leaves more than 3 bytes gathered before the next key.
   while (true) {
     lastKey = keySource();
-    uint8_t b;
-    if (KeyChar(lastKey) == 0) {
-      b = KeyScan(lastKey);
-      bytes[count++] = 0;
-      bytes[count++] = b;
-    } else {
-      b = KeyChar(lastKey);
-      if (count > 0) b = CtrlFold(b);
-      bytes[count++] = b;
-    }
+    const uint8_t b = AppendReadKey(lastKey, bytes, count);
     uint8_t command = CmdNone;
     uint16_t index = 0;
     BindOutcome outcome = MatchKeys(table, bytes, count, command, index);

@@ -34,6 +34,10 @@ using KeySourceFunc = KeyCode (*)();
 // (CmdChar for one printable character, else CmdNone) or grow too long;
 // lastKey holds the last keystroke read.
 Cmd ReadCommand(const uint8_t* table, KeySourceFunc keySource, KeyCode& lastKey);
+// What the keys, read in this order, make of the table as ReadCommand reads
+// them: Exact with the command, Partial while a further key may complete
+// one, else NoMatch.
+BindOutcome MatchKeyCodes(const uint8_t* table, const KeyCode* keys, size_t n, uint8_t& command);
 // Binds one or two keys to the command: an equal entry gets the command
 // (CmdNone takes the entry away), otherwise a new entry goes in the slot of
 // one taken away with as many key bytes, or at the end. False when an entry

@@ -49,6 +49,7 @@ struct ShellState {
   bool HelpShowing;             // the help window covers the editor
   bool RelayoutDue;             // the screen changed size while it did
   bool SaveFailed;              // the last save failed: the file on disk is not the text
+  bool Editing;                 // MemoEdit is running: keys are the editor's commands
   std::string FindText;         // the last text searched for, in PC characters; "" until then
 };
 extern ShellState Shell;
@@ -57,5 +58,6 @@ extern ShellState Shell;
 void DrawKeyBar();
 
 // The key legend, then text from column 1 in MemoErrorAttr; the cursor ends
-// one blank column after the text.
+// one blank column after the text. A terminal too small for the screen shows
+// the text in its notice's place until the legend is drawn again.
 void ShowBarMessage(std::string_view text);

@@ -40,8 +40,9 @@ constexpr ColorPair ColorTable[ColorCount] = {
 constexpr uint8_t LoadErrorCol = 27, LoadErrorRow = 12;
 constexpr uint8_t MessageCols = 80, MessageRows = 25;  // the text-output window for messages
 // The smallest screen the layout fits: the legend ends in column 80, the
-// help window reaches row 23 and column 78 and its shadow row 24.
-constexpr uint8_t LayoutCols = 80, LayoutRows = 24;
+// help window reaches row 23 and column 78 (its shadow, which the window
+// library draws only above the last row, then stays off).
+constexpr uint8_t LayoutCols = 80, LayoutRows = 23;
 constexpr int16_t MaxLines = 0x7FFF;
 constexpr uint8_t TabSize = 8;
 // The margin is the screen's width less 2, but below the longest line the
@@ -184,6 +185,7 @@ bool StartShell(const ShellProfile& profile) {
   ResetShell();
   Shell.Profile = &profile;
   SetMinimumScreen(LayoutCols, LayoutRows);
+  SetSmallScreenJudge(JudgeKeysWhileTooSmall);
   PrepareRescue();
   SetTerminateHandler(RescueOnSignal);
   MemoSetSaveBlock(SaveBlock, sizeof SaveBlock);
@@ -287,7 +289,9 @@ int RunShell(const ShellProfile& profile) {
   if (!StartShell(profile)) return ExitFailure;
   uint8_t command;
   do {
+    Shell.Editing = true;
     command = MemoEdit(Shell.Edit, profile.ReadOnly, KeyboardOnly);
+    Shell.Editing = false;
     switch (command) {
       case CmdSave:
         SaveIfAble();
@@ -326,4 +330,18 @@ int RunShell(const ShellProfile& profile) {
   } while (command != CmdQuit && command != CmdSaveExit);
   EndShell();
   return Shell.SaveFailed ? ExitFailure : ExitOk;
+}
+
+HeldKeys JudgeKeysWhileTooSmall(const KeyCode* keys, size_t n) {
+  if (!Shell.Editing) return HeldKeys::Take;
+  uint8_t command = CmdNone;
+  switch (MatchKeyCodes(MemoKeyTable, keys, n, command)) {
+    case Partial:
+      return HeldKeys::Wait;
+    case Exact:
+      return command == CmdQuit || command == CmdAbandon || command == CmdSaveExit ? HeldKeys::Take
+                                                                                   : HeldKeys::Drop;
+    default:
+      return HeldKeys::Drop;
+  }
 }

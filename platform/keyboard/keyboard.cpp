@@ -9,10 +9,11 @@ struct KeyboardState {
   bool KbdInsert;             // insert state of the keyboard flag byte
   TerminateHandler OnTerminate;
   ResizeHandler OnResize;
+  SmallScreenJudge OnSmallScreen;
   ClipboardSender Clipboard;  // nullptr: the terminal has none
 };
 
-KeyboardState Keyboard = {nullptr, true, false, nullptr, nullptr, nullptr};
+KeyboardState Keyboard = {nullptr, true, false, nullptr, nullptr, nullptr, nullptr};
 
 }  // namespace
 
@@ -63,6 +64,12 @@ void SetResizeHandler(ResizeHandler handler) {
 }
 ResizeHandler GetResizeHandler() {
   return Keyboard.OnResize;
+}
+void SetSmallScreenJudge(SmallScreenJudge judge) {
+  Keyboard.OnSmallScreen = judge;
+}
+SmallScreenJudge GetSmallScreenJudge() {
+  return Keyboard.OnSmallScreen;
 }
 
 bool GetCheckBreak() {

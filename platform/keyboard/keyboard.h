@@ -53,6 +53,15 @@ TerminateHandler GetTerminateHandler();
 void SetResizeHandler(ResizeHandler handler);
 ResizeHandler GetResizeHandler();
 
+// Keys typed while the terminal is too small for the screen and its notice
+// stands in: the program judges the keys held so far, oldest first, and
+// has them dropped, held for the next, or read in order. Without a judge
+// every key is dropped.
+enum class HeldKeys : uint8_t { Drop, Wait, Take };
+using SmallScreenJudge = HeldKeys (*)(const KeyCode* keys, size_t n);
+void SetSmallScreenJudge(SmallScreenJudge judge);
+SmallScreenJudge GetSmallScreenJudge();
+
 bool GetCheckBreak();
 void SetCheckBreak(bool on);
 bool GetKbdInsert();  // bit 7 of the BIOS keyboard flag byte

@@ -1,9 +1,12 @@
 // What the shell does alike under either program's profile: the message row
 // with the legend, the status row and the text at start-up, the closing
 // message at the end, and the largest file it loads.
+#include "shell/shell.h"
+
 #include <set>
 #include <string>
 
+#include "shell/bindings.h"
 #include "tests/programs/program_fixture.h"
 
 namespace {
@@ -72,6 +75,39 @@ TEST_F(ShellTest, LargestFileLoadsAndOneByteMoreIsRefused) {
     EXPECT_EQ(ReadFile(program.File).size(), 65519u);
     EXPECT_EQ(Files(), std::set<std::string>{program.File});
   }
+}
+
+// While the terminal is too small only the ways out reach the editor, whole
+// sequences of them; outside the editor every key is the program's.
+TEST_F(ShellTest, KeysWhileTooSmallAreTheWaysOut) {
+  AddExitBindings();
+  const struct {
+    const char* Name;
+    std::vector<KeyCode> Keys;
+    bool Editing;
+    HeldKeys Verdict;
+  } cases[] = {
+      {"Esc", {KeyEsc}, true, HeldKeys::Take},
+      {"Alt-F2", {KeyAltF2}, true, HeldKeys::Take},
+      {"Ctrl-F2", {KeyCtrlF2}, true, HeldKeys::Take},
+      {"Ctrl-Break", {0}, true, HeldKeys::Take},
+      {"Ctrl-K, its second key to come", {CtrlKey('K')}, true, HeldKeys::Wait},
+      {"Ctrl-K Ctrl-Q", {CtrlKey('K'), CtrlKey('Q')}, true, HeldKeys::Take},
+      {"Ctrl-K Q", {CtrlKey('K'), 'Q'}, true, HeldKeys::Take},
+      {"Ctrl-K Ctrl-X", {CtrlKey('K'), CtrlKey('X')}, true, HeldKeys::Take},
+      {"Ctrl-K Ctrl-S saves but stays", {CtrlKey('K'), CtrlKey('S')}, true, HeldKeys::Drop},
+      {"F2", {KeyF2}, true, HeldKeys::Drop},
+      {"a letter", {'a'}, true, HeldKeys::Drop},
+      {"Ctrl-Q Ctrl-F", {CtrlKey('Q'), CtrlKey('F')}, true, HeldKeys::Drop},
+      {"a paste", {KeyPaste}, true, HeldKeys::Drop},
+      {"a letter for a question", {'y'}, false, HeldKeys::Take},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Shell.Editing = c.Editing;
+    EXPECT_EQ(JudgeKeysWhileTooSmall(c.Keys.data(), c.Keys.size()), c.Verdict);
+  }
+  Shell.Editing = false;
 }
 
 }  // namespace
