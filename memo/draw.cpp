@@ -3,6 +3,7 @@
 #include "memo/draw.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "memo/marks.h"
 #include "platform/keyboard/keyboard.h"
@@ -34,11 +35,12 @@ void DrawRowAt(EditSession& e, const LineString& s, int row, int from, int to) {
   if (e.DrawHeld) return;
   const MemoState& st = *e.State;
   const int width = WindowWidth(st);
+  // The shown part of s in one copy, blanks after it: every row of every
+  // redraw passes here.
   LineString shown;
-  for (int c = 1; c <= width; ++c) {
-    const int from = st.ColOffset + c;
-    shown[static_cast<uint8_t>(c)] = from <= s.Len() ? s[static_cast<uint8_t>(from)] : Blank;
-  }
+  const int have = std::clamp(s.Len() - st.ColOffset, 0, width);
+  if (have > 0) std::memcpy(&shown.S[1], &s.S[st.ColOffset + 1], static_cast<size_t>(have));
+  std::memset(&shown.S[1 + have], Blank, static_cast<size_t>(width - have));
   shown.SetLen(static_cast<uint8_t>(width));
   if (st.CtrlAttr == st.TextAttr) {
     FastWrite(shown.View(), static_cast<uint8_t>(row), st.WinLeft, st.TextAttr);
@@ -64,17 +66,13 @@ void DrawStoredLine(EditSession& e, int n) {
 void WriteCtrlText(const LineString& s, uint8_t row, uint8_t col, Attr textAttr, Attr ctrlAttr) {
   const int cols = ScreenCols();
   if (row < 1 || row > ScreenRows() || col < 1) return;
-  Cell* cells = ScreenCells() + (row - 1) * cols;
-  for (int i = 1; i <= s.Len() && col + i - 1 <= cols; ++i) {
-    const uint8_t b = s[static_cast<uint8_t>(i)];
-    Cell& cell = cells[col + i - 2];
-    if (b < 32) {
-      cell.Ch = static_cast<uint8_t>(b + 64);
-      cell.Attrib = ctrlAttr;
-    } else {
-      cell.Ch = b;
-      cell.Attrib = textAttr;
-    }
+  Cell* cells = ScreenCells() + (row - 1) * cols + (col - 1);
+  const int n = std::min(int{s.Len()}, cols - col + 1);
+  for (int i = 0; i < n; ++i) {
+    const uint8_t b = s.S[i + 1];
+    const bool ctrl = b < 32;
+    cells[i].Ch = static_cast<uint8_t>(ctrl ? b + 64 : b);
+    cells[i].Attrib = ctrl ? ctrlAttr : textAttr;
   }
 }
 

@@ -107,6 +107,23 @@ void Relayout(EditSession& e) {
   ShowStatus(e);
 }
 
+// The entry steps once the screen's cursor and Ctrl-Break setting are
+// kept: the cursor shape that goes with insert mode, the lookup cache
+// afresh, the current line fetched and the line limit checked.
+void Enter(EditSession& e, bool readOnly) {
+  MemoState& state = *e.State;
+  SetCheckBreak(false);
+  state.InsertMode = !state.InsertMode;
+  ToggleInsert(e);
+  state.SeekLine = 1;
+  state.SeekPos = 1;
+  e.TextChanged = state.Modified;
+  state.ReadOnly = readOnly;
+  FetchLine(e, state.CurLine, LineLimit::MaxLineLen);
+  e.RedrawAll = true;
+  CheckLineLimit(e);
+}
+
 }  // namespace
 
 void ResetEditLoop() {
@@ -152,16 +169,7 @@ Cmd MemoEdit(MemoState& state, bool readOnly, const uint8_t* script) {
   const uint8_t cursorCol = CursorCol(), cursorRow = CursorRow();
   const CursorShape cursorShape = GetCursorShape();
   const bool checkBreak = GetCheckBreak();
-  SetCheckBreak(false);
-  state.InsertMode = !state.InsertMode;
-  ToggleInsert(e);
-  state.SeekLine = 1;
-  state.SeekPos = 1;
-  e.TextChanged = state.Modified;
-  state.ReadOnly = readOnly;
-  FetchLine(e, state.CurLine, LineLimit::MaxLineLen);
-  e.RedrawAll = true;
-  CheckLineLimit(e);
+  Enter(e, readOnly);
 
   Cmd cmd = CmdNone;
   for (;;) {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "memo/textstore.h"
+#include "memo/session.h"
 
 constexpr int MarkBegin = 0, MarkEnd = 1;
 

@@ -5,7 +5,7 @@
 #include "memo/block.h"
 #include "platform/screen/cp437.h"
 #include "platform/keyboard/keyboard.h"
-#include "shell/shell.h"
+#include "shell/session.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "platform/keyboard/keyboard.h"
 #include "platform/screen/screen.h"
 #include "shell/entry.h"
-#include "shell/shell.h"
+#include "shell/session.h"
 
 namespace {
 

@@ -226,12 +226,7 @@ TEST_F(AutoEditTest, AbandonKeysActLikeEsc) {
 }
 
 TEST_F(AutoEditTest, SaveKeysSaveWithBackupAndSomeLeave) {
-  struct Case {
-    std::string_view Keys;
-    bool Leaves;
-  };
-  const Case cases[] = {{"<F2>", false}, {"^K^S", false}, {"<C-F2>", true}, {"^K^X", true}};
-  for (const Case& c : cases) {
+  for (const SaveKey& c : SaveKeys) {
     SCOPED_TRACE(c.Keys);
     RestartWith("Input.dat", ThreeLines);
     WriteFile("Input.BAK", "old backup");

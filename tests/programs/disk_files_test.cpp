@@ -106,12 +106,7 @@ TEST_F(DiskFilesTest, ASaveOverAChangedFileAsksFirst) {
 
 // Every save key asks; N never leaves, Y then saves as that key does.
 TEST_F(DiskFilesTest, EverySaveKeyAsks) {
-  struct Case {
-    std::string_view Keys;
-    bool Leaves;
-  };
-  const Case cases[] = {{"<F2>", false}, {"^K^S", false}, {"<C-F2>", true}, {"^K^X", true}};
-  for (const Case& c : cases) {
+  for (const SaveKey& c : SaveKeys) {
     SCOPED_TRACE(c.Keys);
     RestartWith("Input.dat", ThreeLines);
     Type({"Q" + std::string(c.Keys), "n", std::string(c.Keys), "y", "x", "<Esc>"});

@@ -77,6 +77,14 @@ struct Program {
 };
 extern const Program Programs[2];
 
+// The keys that save in autoedit, and whether each then leaves it.
+struct SaveKey {
+  std::string_view Keys;
+  bool Leaves;
+};
+inline constexpr SaveKey SaveKeys[] = {
+    {"<F2>", false}, {"^K^S", false}, {"<C-F2>", true}, {"^K^X", true}};
+
 // The message row as the program shows it: text from column 1, blanks, then
 // the legend.
 std::string MessageRowOf(const Program& p, std::string_view text);
