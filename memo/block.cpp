@@ -24,12 +24,16 @@ uint16_t CursorPos(const MemoState& s) {
 
 }  // namespace
 
+// Just after the last CR LF pair that ends before p.
 uint16_t StartOfLineAt(const MemoState& s, uint16_t p) {
-  while (p > 2 && !(BufAt(s, static_cast<uint16_t>(p - 2)) == CR &&
-                    BufAt(s, static_cast<uint16_t>(p - 1)) == LF)) {
-    --p;
+  for (uint32_t below = p - 1u; below > 1;) {  // an LF at positions 2 .. below
+    const void* hit = memrchr(s.Buffer + 1, LF, below - 1u);
+    if (hit == nullptr) break;
+    const uint32_t lf = static_cast<uint32_t>(static_cast<const uint8_t*>(hit) - s.Buffer) + 1;
+    if (BufAt(s, static_cast<uint16_t>(lf - 1)) == CR) return static_cast<uint16_t>(lf + 1);
+    below = lf - 1;
   }
-  return p > 2 ? p : 1;
+  return 1;
 }
 
 int BreaksFor(int len) {
@@ -82,12 +86,15 @@ Measure MeasurePieces(const MemoState& s, const Piece* pieces, int count) {
 
 // Whether an edit that leaves the text from..to-1 as the pieces (and moves
 // `grow` more bytes in) fits; reports the refusal when it does not.
-bool Fits(EditSession& e, Piece old, const Piece* pieces, int count, int32_t grow,
-          int32_t& breaks) {
+// The edit's line ends are theirs less those of the text it replaces; the
+// text store takes them from here rather than count the pieces again.
+bool Fits(EditSession& e, Piece old, const Piece* pieces, int count, int32_t grow, int32_t& breaks,
+          int32_t& lineEnds) {
   const MemoState& s = *e.State;
   const Measure now = MeasurePieces(s, &old, 1), then = MeasurePieces(s, pieces, count);
   breaks = then.Breaks;
-  const int32_t added = then.Pairs + then.Breaks - now.Pairs;
+  lineEnds = then.Pairs - now.Pairs;
+  const int32_t added = lineEnds + then.Breaks;
   if (added > 0 && s.LineCount + e.ParkedLines + added > s.MaxLines) {
     ReportError(e, ErrLineLimitReached);
     return false;
@@ -115,13 +122,15 @@ void BreakLongLines(EditSession& e, uint16_t from, uint16_t to) {
 
 namespace {
 
-// The cursor to position p of the stored text, after an edit that may have
-// moved the lines above the window: its top line is found again first.
-void GoToPos(EditSession& e, uint16_t p) {
+// The cursor to position p of the stored text, on `line` when the caller
+// knows it (0: counted), after an edit that may have moved the lines above
+// the window: its top line is found again first.
+void GoToPos(EditSession& e, uint16_t p, int16_t line = 0) {
   MemoState& s = *e.State;
   s.TopLine = std::min(s.TopLine, s.LineCount);
   s.TopPos = LineStart(e, s.TopLine);
-  GoToLine(e, static_cast<int16_t>(1 + CountLineEnds(s.Buffer, p - 1u)), While::Editing);
+  if (line == 0) line = static_cast<int16_t>(1 + CountLineEnds(s.Buffer, p - 1u));
+  GoToLine(e, line, While::Editing);
   s.CurCol = static_cast<uint8_t>(std::clamp(p - s.CurPos + 1, 1, 255));
   e.RestoreCol = s.CurCol;
 }
@@ -135,12 +144,14 @@ bool StoredBlock(EditSession& e, Piece& block) {
   return true;
 }
 
-// Ends a copy or a move that put the block at begin: its long lines broken,
-// the cursor on its start.
-void Placed(EditSession& e, uint16_t begin, uint16_t n, Piece region, int32_t breaks) {
+// Ends a copy or a move that put the block at begin, on `line` when the
+// caller knows it (0: counted): its long lines broken, the cursor on its
+// start.
+void Placed(EditSession& e, uint16_t begin, uint16_t n, Piece region, int32_t breaks,
+            int16_t line) {
   SetMarks(e, begin, static_cast<uint16_t>(begin + n), false);
   if (breaks > 0) BreakLongLines(e, region.From, region.To);
-  GoToPos(e, e.State->BlockBegin);
+  GoToPos(e, e.State->BlockBegin, breaks > 0 ? 0 : line);
   e.RedrawAll = true;
 }
 
@@ -193,10 +204,11 @@ void CopyBlock(EditSession& e) {
   if (c > b.From && c < b.To) return;
   const Piece old{StartOfLineAt(s, c), EndOfLineAt(s, c)};
   const Piece pieces[3] = {{old.From, c}, b, {c, old.To}};
-  int32_t breaks = 0;
-  if (!Fits(e, old, pieces, 3, n, breaks)) return;
-  InsertCopy(e, c, b.From, n);
-  Placed(e, c, n, {old.From, static_cast<uint16_t>(old.To + n)}, breaks);
+  int32_t breaks = 0, lineEnds = 0;
+  if (!Fits(e, old, pieces, 3, n, breaks, lineEnds)) return;
+  InsertCopy(e, c, b.From, n, lineEnds);
+  // The copy starts on the cursor's line, which nothing before it moved.
+  Placed(e, c, n, {old.From, static_cast<uint16_t>(old.To + n)}, breaks, s.CurLine);
 }
 
 //   block after the cursor:   [.. c) [c .. B) [block) [K ..]  ->  [.. c) [block) [c .. B) [K ..]
@@ -213,14 +225,14 @@ void MoveBlock(EditSession& e) {
   const Piece pieces[4] = {after ? Piece{old.From, c} : Piece{old.From, b.From},
                            after ? b : Piece{b.To, c}, after ? Piece{c, b.From} : b,
                            after ? Piece{b.To, old.To} : Piece{c, old.To}};
-  int32_t breaks = 0;
-  if (!Fits(e, old, pieces, 4, 0, breaks)) return;
+  int32_t breaks = 0, lineEnds = 0;
+  if (!Fits(e, old, pieces, 4, 0, breaks, lineEnds)) return;
   if (after) {
-    RotateText(e, c, b.From, b.To);
+    RotateText(e, c, b.From, b.To, lineEnds);
   } else {
-    RotateText(e, b.From, b.To, c);
+    RotateText(e, b.From, b.To, c, lineEnds);
   }
-  Placed(e, after ? c : static_cast<uint16_t>(c - n), n, old, breaks);
+  Placed(e, after ? c : static_cast<uint16_t>(c - n), n, old, breaks, after ? s.CurLine : 0);
 }
 
 void DeleteBlock(EditSession& e) {

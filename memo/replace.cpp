@@ -40,12 +40,22 @@ EditSession SessionOn(MemoState& s) {
   return e;
 }
 
-uint32_t FindNext(MemoState& s, Pass& p, std::string_view find) {
-  if (!p.Round) {
+// The next match of the pass. During an All the lines after the cursor's
+// are parked (e), so that each replacement moves only the bytes up to the
+// end of what is shown; they come back a line at a time as the search
+// reaches them, and all are back before the round from the top.
+uint32_t FindNext(MemoState& s, EditSession* e, Pass& p, std::string_view find) {
+  while (!p.Round) {
     const uint32_t q = MemoFindBetween(s, find, p.Next, s.EofPos - 1u);
     if (q != MemoNoMatch) return q;
-    p.Round = true;
-    p.Next = 0;
+    if (e == nullptr || e->ParkedBytes == 0) {
+      p.Round = true;
+      p.Next = 0;
+      break;
+    }
+    // No match starts in what is shown, and none spans a line end.
+    p.Next = std::max(p.Next, s.EofPos - 1u);
+    ReachLine(*e, static_cast<int16_t>(s.LineCount + 1));
   }
   return MemoFindBetween(s, find, p.Next, p.Start);
 }
@@ -73,7 +83,7 @@ bool ReplaceAt(EditSession& e, Pass& p, uint32_t q, size_t n, std::string_view w
   const uint16_t pos = static_cast<uint16_t>(q + 1), m = static_cast<uint16_t>(with.size());
   const uint16_t start = StartOfLineAt(s, pos), end = NextLineEnd(s, pos);
   const int breaks = BreaksFor(end - start - static_cast<int>(n) + m);
-  if (breaks > 0 && s.LineCount + breaks > s.MaxLines) {
+  if (breaks > 0 && s.LineCount + e.ParkedLines + breaks > s.MaxLines) {
     ReportError(e, ErrLineLimitReached);
     p.Result.Error = ErrLineLimitReached;
     return false;
@@ -83,7 +93,7 @@ bool ReplaceAt(EditSession& e, Pass& p, uint32_t q, size_t n, std::string_view w
     return false;
   }
   EditText(e, pos, static_cast<uint16_t>(n), reinterpret_cast<const uint8_t*>(with.data()), m);
-  BreakLongLines(e, start, static_cast<uint16_t>(end - n + m));
+  if (breaks > 0) BreakLongLines(e, start, static_cast<uint16_t>(end - n + m));
   // The breaks before the replacement's end move it on by their line ends.
   const uint32_t offset = q - (start - 1u) + m;
   const uint32_t after = q + m + 2u * std::min<uint32_t>(breaks, offset / MemoMaxLineLen);
@@ -132,7 +142,7 @@ ReplaceResult MemoReplace(MemoState& s, std::string_view find, std::string_view 
   p.Start = p.Next = std::min<uint32_t>(s.CurPos - 1u + s.CurCol - 1u, lineEnd);
   KeptBlock kept{s.BlockBegin, s.BlockEnd, s.BlockHidden};
   bool all = false;
-  for (uint32_t q; p.Result.Error == 0 && (q = FindNext(s, p, find)) != MemoNoMatch;) {
+  for (uint32_t q; p.Result.Error == 0 && (q = FindNext(s, nullptr, p, find)) != MemoNoMatch;) {
     ++p.Result.Found;
     if (!all) {
       ShowAsked(s, q, find.size());
@@ -150,13 +160,15 @@ ReplaceResult MemoReplace(MemoState& s, std::string_view find, std::string_view 
     EditSession e = SessionOn(s);
     const UndoStep step(e);
     PutCursor(s, q);
+    if (all && !p.Round) ParkLinesAfter(e, static_cast<int16_t>(1 + CountLineEnds(s.Buffer, q)));
     uint32_t last = q;
     for (;;) {
       if (!ReplaceAt(e, p, q, find.size(), with)) break;
       last = q;
-      if (!all || (q = FindNext(s, p, find)) == MemoNoMatch) break;
+      if (!all || (q = FindNext(s, &e, p, find)) == MemoNoMatch) break;
       ++p.Result.Found;
     }
+    UnparkAll(e);
     PutCursor(s, last);
     kept = {s.BlockBegin, s.BlockEnd, s.BlockHidden};
     if (all) break;

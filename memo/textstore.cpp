@@ -337,44 +337,28 @@ void EditText(EditSession& e, uint16_t pos, uint16_t n, const uint8_t* bytes, ui
   ReplaceText(e, pos, n, bytes, m);
 }
 
-namespace {
-
-// CR LF pairs wholly within the bytes from..to-1, which may reach the 26.
-int32_t PairsIn(const MemoState& s, uint16_t from, uint16_t to) {
-  return static_cast<int32_t>(CountLineEnds(At(s, from), to - from));
-}
-
-}  // namespace
-
 //   before:  [.. pos) [rest ......... 26]        [.. src+n) or (src ..)
 //   after:   [.. pos) [copy: n bytes] [rest .. 26]
-void InsertCopy(EditSession& e, uint16_t pos, uint16_t src, uint16_t n) {
+void InsertCopy(EditSession& e, uint16_t pos, uint16_t src, uint16_t n, int32_t lineEnds) {
   MemoState& s = *e.State;
   SettleMarks(e);
   Touch(e, pos, pos);
   MarksFollow(e, pos, 0, n);
-  const uint16_t from = pos > 1 ? static_cast<uint16_t>(pos - 1) : pos;
-  const int32_t before = PairsIn(s, from, pos + 1u);
   memmove(At(s, pos + n), At(s, pos), static_cast<size_t>(s.EofPos - pos + 1));
   // A block after pos has just moved up by n.
   memcpy(At(s, pos), At(s, src >= pos ? src + n : src), n);
   s.EofPos = static_cast<uint16_t>(s.EofPos + n);
-  const int32_t after = PairsIn(s, from, pos + n + 1u);
-  s.LineCount = static_cast<int16_t>(s.LineCount + after - before);
+  s.LineCount = static_cast<int16_t>(s.LineCount + lineEnds);
   KeepSeekBefore(s, pos);
   MarkChanged(e);
 }
 
-void RotateText(EditSession& e, uint16_t from, uint16_t mid, uint16_t to) {
+void RotateText(EditSession& e, uint16_t from, uint16_t mid, uint16_t to, int32_t lineEnds) {
   MemoState& s = *e.State;
   SettleMarks(e);
   Touch(e, from, to);
-  // Pairs may form or part where the pieces meet each other or the bytes
-  // just outside them.
-  const uint16_t lo = from > 1 ? static_cast<uint16_t>(from - 1) : from;
-  const int32_t before = PairsIn(s, lo, to + 1u);
   std::rotate(At(s, from), At(s, mid), At(s, to));
-  s.LineCount = static_cast<int16_t>(s.LineCount + PairsIn(s, lo, to + 1u) - before);
+  s.LineCount = static_cast<int16_t>(s.LineCount + lineEnds);
   KeepSeekBefore(s, from);
   MarkChanged(e);
 }

@@ -102,10 +102,12 @@ void ReplaceText(EditSession& e, uint16_t pos, uint16_t n, const uint8_t* bytes,
 // The block's edits, each reported to the undo record and followed by the
 // marks. EditText is ReplaceText so; InsertCopy puts a copy of the n bytes
 // at src (which do not hold pos inside them) at pos; RotateText swaps the
-// bytes from..mid-1 with those mid..to-1. Room is checked by the caller.
+// bytes from..mid-1 with those mid..to-1. Room is checked by the caller,
+// which has measured the pieces and gives the line ends the edit adds (or
+// takes away, where pieces meet), so LineCount follows without a recount.
 void EditText(EditSession& e, uint16_t pos, uint16_t n, const uint8_t* bytes, uint16_t m);
-void InsertCopy(EditSession& e, uint16_t pos, uint16_t src, uint16_t n);
-void RotateText(EditSession& e, uint16_t from, uint16_t mid, uint16_t to);
+void InsertCopy(EditSession& e, uint16_t pos, uint16_t src, uint16_t n, int32_t lineEnds);
+void RotateText(EditSession& e, uint16_t from, uint16_t mid, uint16_t to, int32_t lineEnds);
 
 // Parking lets a run of edits near the end of the visible text move only the
 // bytes up to that end: the lines after `line` go to the top of the buffer,
