@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "memo/state.h"
@@ -59,11 +60,36 @@ struct EditSession {
 };
 
 // Position of the CR of the first CR LF pair at or after from, or EofPos
-// when the line starting there is the last one.
-uint16_t NextLineEnd(const MemoState& s, uint16_t from);
+// when the line starting there is the last one. Every line look-up walks
+// through here, so it is inline where they are.
+inline uint16_t NextLineEnd(const MemoState& s, uint16_t from) {
+  const uint8_t* text = s.Buffer - 1;  // text[p] is position p
+  // An LF at from + 1 .. EofPos - 1 whose CR is at from or later closes the line.
+  const uint8_t* p = text + from + 1;
+  const uint8_t* const end = text + s.EofPos;
+  while (p < end) {
+    const auto* lf = static_cast<const uint8_t*>(memchr(p, LF, static_cast<size_t>(end - p)));
+    if (lf == nullptr) break;
+    if (lf[-1] == CR) return static_cast<uint16_t>(lf - 1 - text);
+    p = lf + 1;
+  }
+  return s.EofPos;
+}
+
 // The current line is longer than 255 bytes, so LineBuf holds only its
 // first 255 and the rest stays in the buffer.
-bool LineHeldInPart(const EditSession& e);
+inline bool LineHeldInPart(const EditSession& e) {
+  const MemoState& s = *e.State;
+  return e.SavedLine.Len() == 255 && NextLineEnd(s, s.CurPos) - s.CurPos > 255;
+}
+
 // Length LineBuf keeps once storing drops its trailing blanks; a line held
 // only in part keeps them, as they are not trailing.
-uint8_t TrimmedLength(const EditSession& e);
+inline uint8_t TrimmedLength(const EditSession& e) {
+  // A line held only in part goes on past LineBuf: its last blanks are not
+  // trailing, and dropping them would join the words around them.
+  uint8_t n = e.LineBuf.Len();
+  if (LineHeldInPart(e)) return n;
+  while (n > 0 && e.LineBuf[n] == Blank) --n;
+  return n;
+}

@@ -189,3 +189,35 @@ TEST_F(BlockTest, TheBlockShowsInTheTextColoursSwapped) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the memo key table full, the block's keys go to the second table,
+// which the loop reads where the first matches nothing; a key that would
+// make the tables ambiguous is refused, one bound again takes its new
+// command in place, and the reset empties the second table.
+TEST_F(EditTest, BindingsPastTheKeyTablesRoomGoToTheSecond) {
+  const KeyCode ctrlK = KeyOf(0, 0x0B), ctrlS = KeyOf(0, 0x13), ctrlB = KeyOf(0, 0x02);
+  ASSERT_TRUE(MemoBindKey(CmdSave, 2, ctrlK, ctrlS));
+  for (uint8_t i = 0; MemoBindKey(CmdMouse, 1, KeyOf(static_cast<uint8_t>(0x90 + i), 0), 0);) ++i;
+  uint8_t full[MemoKeyTableSize];
+  memcpy(full, MemoKeyTable, sizeof full);
+
+  EXPECT_TRUE(MemoBindMoreKey(CmdBlockBegin, 2, ctrlK, ctrlB));
+  EXPECT_FALSE(MemoBindMoreKey(CmdBlockEnd, 1, ctrlK, 0));  // a prefix of both
+  EXPECT_EQ(memcmp(full, MemoKeyTable, sizeof full), 0);
+  EXPECT_EQ(MemoMoreKeys[0], 3);
+  Open("ab|c");
+  EXPECT_EQ(Edit("^K^B"), CmdQuit);
+  EXPECT_EQ(St.BlockBegin, 3);
+  EXPECT_EQ(St.BlockEnd, 0);
+
+  EXPECT_TRUE(MemoBindMoreKey(CmdBlockEnd, 2, ctrlK, ctrlB));
+  EXPECT_EQ(MemoMoreKeys[4], 0);  // still one entry
+  EXPECT_EQ(Edit("<Right>^Kb"), CmdQuit);
+  EXPECT_EQ(St.BlockEnd, 4);
+  ResetMemoKeyTable();
+  EXPECT_EQ(MemoMoreKeys[0], 0);
+}
+
+}  // namespace
