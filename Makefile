@@ -10,7 +10,7 @@ SOAK_COMMANDS ?= 1000000
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
 	@if [ -f $(BUILD)/missing-packages ]; then \
-	  echo "Built autoedit and resultview, not the tests that need $$(cat $(BUILD)/missing-packages): 'make deps' installs them, and 'make test' runs it first."; \
+	  echo "Built autoedit and resultview, not the tests and benchmarks that need $$(cat $(BUILD)/missing-packages): 'make deps' installs them, and 'make test' runs it first."; \
 	fi
 
 # Installs the Debian packages the build needs that are missing, naming them

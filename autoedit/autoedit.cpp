@@ -41,32 +41,50 @@ void ShowSaveError(std::string_view text) {
   TextColor(White);
   GotoXY(1, 1);
   WriteText(std::string(text) + "    ");
+  SetScreenNotice(text);
   ReadKeyWord();
   DrawKeyBar();
 }
 
-// Saves the text with a backup and reports it; false when the save failed
-// (the message has then been shown, a key read and the legend redrawn).
-bool SaveText() {
+// The backup's name, for the messages of a backup that failed.
+std::string BackupOf(std::string_view name) {
+  char backup[PATH_MAX + 8];
+  BackupName(name, backup, sizeof backup);
+  return backup;
+}
+
+// Saves the text with a backup and reports it; after a failure the message
+// has been shown, a key read and the legend redrawn.
+SaveOutcome SaveText() {
   ShowBarMessage("Saving file...");
   FlushScreen();
-  const std::string name(AutoEditProfile.DataFileName);
-  switch (MemoSaveFile(Shell.Edit, AutoEditProfile.DataFileName, true)) {
+  const std::string_view name = AutoEditProfile.DataFileName;
+  const std::string file(name);
+  switch (MemoSaveFile(Shell.Edit, name, true)) {
     case SaveOk:
       ShowBarMessage("File saved - Hit any key");
       ReadKeyWord();
       DrawKeyBar();
-      return true;
+      return SaveOutcome::Saved;
+    case SaveDeclined:  // the question has redrawn the legend
+      return SaveOutcome::Declined;
     case SaveCreateError:
-      ShowSaveError("Error creating " + name);
-      return false;
+      ShowSaveError("Error creating " + file);
+      break;
     case SaveWriteError:
-      ShowSaveError("Error writing to " + name);
-      return false;
+      ShowSaveError("Error writing to " + file);
+      break;
+    case BackupCreateError:
+      ShowSaveError("Error creating " + BackupOf(name));
+      break;
+    case BackupWriteError:
+      ShowSaveError("Error writing to " + BackupOf(name));
+      break;
     default:  // CloseError, the only other result of a save
-      ShowSaveError("Error closing " + name);
-      return false;
+      ShowSaveError("Error closing " + file);
+      break;
   }
+  return SaveOutcome::Failed;
 }
 
 // Ctrl-Q Ctrl-N: the lines checked from the cursor; the cursor goes to the

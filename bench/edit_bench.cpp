@@ -8,10 +8,12 @@
 
 #include "memo/edit.h"
 #include "memo/keys.h"
+#include "memo/replace.h"
 #include "memo/state.h"
 #include "memo/status.h"
+#include "memo/textstore.h"
 #include "memo/undo.h"
-#include "support/fake_terminal.h"
+#include "tests/support/fake_terminal.h"
 
 namespace {
 
@@ -160,6 +162,75 @@ void PasteOf64K(benchmark::State& bs) {
   bs.SetBytesProcessed(bs.iterations() * static_cast<int64_t>(pasted.size()));
 }
 BENCHMARK(PasteOf64K)->Unit(benchmark::kMillisecond);
+
+// A copy of the first 30,000 bytes of a 35,000-byte text (whole lines) at
+// its end, which leaves the buffer nearly full: one command. With no
+// command (Esc alone) it is the cost of the call around it.
+void CopyBlockOf30K(benchmark::State& bs) {
+  const bool copy = bs.range(0) != 0;
+  Editor ed;
+  const std::string& t = FullText();
+  const size_t keep = t.rfind("\r\n", 35000) + 2, block = t.rfind("\r\n", 30000) + 2;
+  const auto setUp = [&] {
+    ed.Reset();
+    ed.Buf[keep] = EndOfText;
+    MemoSetup(ed.State, 1, 3, 80, 25, 0x07, 0x70, true, true, true, 8, 0, 78, 0, BufSize,
+              ed.Buf.data());
+    ed.State.BlockBegin = 1;
+    ed.State.BlockEnd = static_cast<uint16_t>(block + 1);
+    // The cursor on the last line, on the window's bottom row, as after Ctrl-PgDn.
+    ed.State.CurLine = ed.State.LineCount;
+    ed.State.CurPos = static_cast<uint16_t>(keep + 1);
+    EditSession e{};
+    e.State = &ed.State;
+    ed.State.TopLine = static_cast<int16_t>(ed.State.LineCount - 22);
+    ed.State.TopPos = LineStart(e, ed.State.TopLine);
+  };
+  for (auto _ : bs) {
+    bs.PauseTiming();
+    setUp();
+    bs.ResumeTiming();
+    ed.Run({copy ? CmdBlockCopy : CmdNone, 0});
+  }
+  if (copy && ed.State.EofPos != keep + block + 1) bs.SkipWithError("the block was not copied");
+  bs.counters["block_bytes"] = static_cast<double>(block);
+  bs.counters["text_bytes_after"] = ed.State.EofPos - 1;
+}
+BENCHMARK(CopyBlockOf30K)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// Replace All of 1,000 matches in a text of 64,500 bytes, each one byte
+// longer, which leaves the buffer full: the whole pass, one undo step.
+ReplaceAnswer AnswerAll(MemoState&) {
+  return ReplaceAnswer::All;
+}
+
+void ReplaceAllOf1000(benchmark::State& bs) {
+  Editor ed;
+  std::string t;
+  for (int i = 0; t.size() < 64500; ++i) {
+    t += i < 1000 ? "T24HS against a dealer's four: hit\r\n"
+                  : "T24HS against a dealer's four, stand\r\n";
+  }
+  t.resize(64500);
+  const auto setUp = [&] {
+    std::memcpy(ed.Buf.data(), t.data(), t.size());
+    ed.Buf[t.size()] = EndOfText;
+    MemoGiveUndoBlock(ed.UndoBlock.data(), static_cast<uint32_t>(ed.UndoBlock.size()));
+    MemoSetup(ed.State, 1, 3, 80, 25, 0x07, 0x70, true, true, true, 8, 0, 78, 0, BufSize,
+              ed.Buf.data());
+  };
+  ReplaceResult r{};
+  for (auto _ : bs) {
+    bs.PauseTiming();
+    setUp();
+    bs.ResumeTiming();
+    r = MemoReplace(ed.State, "hit", "hits", AnswerAll);
+  }
+  if (r.Count != 1000) bs.SkipWithError("not 1,000 replaced");
+  bs.counters["replaced"] = r.Count;
+  bs.counters["text_bytes_after"] = ed.State.EofPos - 1;
+}
+BENCHMARK(ReplaceAllOf1000)->Unit(benchmark::kMicrosecond);
 
 // The reformat and its undo, which puts the whole text back.
 void ReformatAllOf64KAndUndo(benchmark::State& bs) {

@@ -12,8 +12,8 @@
 #include <fstream>
 #include <thread>
 
-#include "support/key_script.h"
 #include "term_prices.h"
+#include "tests/support/key_script.h"
 
 namespace {
 

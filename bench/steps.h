@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "screen_cost.h"
-#include "support/pty_session.h"
+#include "tests/support/pty_session.h"
 
 using BenchClock = std::chrono::steady_clock;
 

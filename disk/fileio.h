@@ -10,6 +10,10 @@
 
 // What a rename does where the new name already stands.
 enum class OnExisting : uint8_t { Refuse, Replace };
+// Whether a lock that another holds is waited for.
+enum class LockWait : uint8_t { NoWait, Wait };
+// Whether a symbolic link named is followed to what it leads to.
+enum class Symlinks : uint8_t { NotFollowed, Followed };
 
 // The calls, each as the system gives it: a result of -1 with errno set on
 // failure. Directory arguments take AT_FDCWD for the current directory.
@@ -25,10 +29,11 @@ struct FileOperations {
   off_t (*Seek)(int fd, off_t offset, int whence);
   int (*Owner)(int fd, uid_t uid, gid_t gid);
   int (*Mode)(int fd, mode_t mode);
-  int (*Lock)(int fd);  // exclusive advisory lock, without waiting
+  int (*Lock)(int fd, LockWait wait);  // exclusive advisory lock (flock)
   int (*Close)(int fd);
   int (*Rename)(int fromDir, const char* from, int toDir, const char* to, OnExisting existing);
-  int (*Link)(int fromDir, const char* from, int toDir, const char* to);
+  // linkat; Symlinks::Followed names the file a /proc/self/fd entry stands for.
+  int (*Link)(int fromDir, const char* from, int toDir, const char* to, Symlinks links);
   int (*Remove)(int dir, const char* path);
   ssize_t (*ReadLink)(const char* path, char* buf, size_t n);
   ssize_t (*ReadDirectory)(int dir, void* buf, size_t n);  // getdents64
@@ -47,3 +52,11 @@ ssize_t FileRead(int fd, void* buf, size_t n);
 ssize_t FileWrite(int fd, const void* buf, size_t n);
 // False when the close failed; the descriptor is released either way.
 bool FileClose(int fd);
+
+// Opens the regular file the entry name of dir holds, and only when it is
+// one (and, given expect, that very file): the name is opened once without
+// acting on what it holds, checked, and reached through that descriptor
+// only, so a FIFO or device swapped in is never opened. -1 and errno on failure (EAGAIN: something
+// else).
+int FileOpenChecked(int dir, const char* name, int flags, Symlinks links,
+                    const struct stat* expect = nullptr);

@@ -44,5 +44,10 @@ Located Locate(const char* path);
 
 // Whether the name now leads elsewhere than MemoFileOnDisk says it did.
 bool MovedOnDisk(const char* path, const Located& now);
-// Records what the name leads to now.
+// Records what the name leads to now, as found whole and readable.
 void RememberOnDisk(const char* path, const Located& now);
+// Records the file st describes as the one the name leads to.
+void RememberFileOnDisk(const char* path, const struct stat& st);
+
+// Whether what the name leads to now differs from the record of it.
+bool DiffersFromRecord(const Located& now);

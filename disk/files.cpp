@@ -46,25 +46,6 @@ bool MayFollow(const char* path, const struct stat& link) {
   return !shared || link.st_uid == geteuid() || link.st_uid == st.st_uid;
 }
 
-// An open for reading of the regular file Locate found, checked to be it.
-int OpenFound(const char* path, const struct stat& found) {
-  const int fd = FileOpenAt(AT_FDCWD, path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return -1;
-  struct stat st;
-  if (FileOps.Status(fd, &st) != 0) {
-    const int err = errno;
-    FileClose(fd);
-    errno = err;
-    return -1;
-  }
-  if (st.st_dev != found.st_dev || st.st_ino != found.st_ino || !S_ISREG(st.st_mode)) {
-    FileClose(fd);
-    errno = EAGAIN;  // replaced between the look-up and the open
-    return -1;
-  }
-  return fd;
-}
-
 // The load result of a failed open or look-up: the empty text only for
 // what is simply not there or not ours to read.
 uint8_t OpenFailure(const char* path, int err) {
@@ -80,6 +61,7 @@ uint8_t ReadWhole(int fd, uint8_t* block, int32_t limit, IfLarger larger, DiskRe
     return LoadReadError;
   }
   got.FileSize = st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
+  RememberFileOnDisk(MemoFileOnDisk.Name, st);
   got.Cut = got.FileSize > limit;
   if (got.Cut && (larger == IfLarger::Refuse || limit < 0)) {
     FileClose(fd);
@@ -159,7 +141,7 @@ bool MovedOnDisk(const char* path, const Located& now) {
 void RememberOnDisk(const char* path, const Located& now) {
   MemoDiskFile& d = MemoFileOnDisk;
   const size_t len = strnlen(path, sizeof d.Name - 1);  // CopyName's names always fit
-  memcpy(d.Name, path, len);
+  memmove(d.Name, path, len);                           // path may be d.Name itself
   d.Name[len] = '\0';
   d.Exists = LeadsToANode(now);
   const struct stat& st = now.St;
@@ -168,7 +150,27 @@ void RememberOnDisk(const char* path, const Located& now) {
   d.Size = d.Exists ? st.st_size : 0;
   d.ModifiedSec = d.Exists ? st.st_mtim.tv_sec : 0;
   d.ModifiedNsec = d.Exists ? st.st_mtim.tv_nsec : 0;
-  d.TailHidden = false;
+  d.ChangedSec = d.Exists ? st.st_ctim.tv_sec : 0;
+  d.ChangedNsec = d.Exists ? st.st_ctim.tv_nsec : 0;
+  d.TailHidden = d.NotLoaded = d.Torn = false;
+}
+
+void RememberFileOnDisk(const char* path, const struct stat& st) {
+  Located l{};
+  l.Kind = Found::File;
+  l.St = st;
+  RememberOnDisk(path, l);
+}
+
+bool DiffersFromRecord(const Located& now) {
+  const MemoDiskFile& was = MemoFileOnDisk;
+  const bool exists = LeadsToANode(now);
+  if (exists != was.Exists) return true;
+  const struct stat& st = now.St;
+  return exists &&
+         (st.st_dev != was.Device || st.st_ino != was.Inode || st.st_size != was.Size ||
+          st.st_mtim.tv_sec != was.ModifiedSec || st.st_mtim.tv_nsec != was.ModifiedNsec ||
+          st.st_ctim.tv_sec != was.ChangedSec || st.st_ctim.tv_nsec != was.ChangedNsec);
 }
 
 void MemoForgetDiskFile() {
@@ -177,15 +179,11 @@ void MemoForgetDiskFile() {
 
 bool MemoDiskFileChanged(std::string_view fileName) {
   char path[PathSize];
-  const MemoDiskFile& was = MemoFileOnDisk;
-  if (!CopyName(fileName, path, sizeof path) || strcmp(was.Name, path) != 0) return false;
+  if (!CopyName(fileName, path, sizeof path) || strcmp(MemoFileOnDisk.Name, path) != 0) {
+    return false;
+  }
   const Located now = Locate(path);
-  if (now.Kind == Found::Failed) return false;
-  const bool exists = LeadsToANode(now);
-  if (exists != was.Exists) return true;
-  const struct stat& st = now.St;
-  return exists && (st.st_dev != was.Device || st.st_ino != was.Inode || st.st_size != was.Size ||
-                    st.st_mtim.tv_sec != was.ModifiedSec || st.st_mtim.tv_nsec != was.ModifiedNsec);
+  return now.Kind != Found::Failed && DiffersFromRecord(now);
 }
 
 void MemoAcceptDiskFile(std::string_view fileName) {
@@ -226,7 +224,10 @@ uint8_t ReadDiskFile(std::string_view fileName, uint8_t* block, int32_t limit, I
       break;
   }
   // Read only: a file we may read but not write is still shown.
-  const int fd = OpenFound(path, found.St);
-  if (fd < 0) return OpenFailure(path, errno);
+  const int fd = FileOpenChecked(AT_FDCWD, path, O_RDONLY, Symlinks::Followed, &found.St);
+  if (fd < 0) {
+    MemoFileOnDisk.NotLoaded = errno == EACCES || errno == EPERM;
+    return OpenFailure(path, errno);
+  }
   return ReadWhole(fd, block, limit, larger, got);
 }

@@ -11,7 +11,8 @@
 
 constexpr uint8_t LoadOk = 0, LoadNoFile = 1, LoadPathNotFound = 2, LoadReadError = 3,
                   LoadTooLarge = 4, LoadCutToFit = 5, SaveOk = 0, SaveCreateError = 6,
-                  SaveWriteError = 7, CloseError = 8;
+                  SaveWriteError = 7, CloseError = 8, SaveDeclined = 9, BackupCreateError = 10,
+                  BackupWriteError = 11;
 
 // What ReadDiskFile does with a file larger than its limit.
 enum class IfLarger : uint8_t { Refuse, ReadStart };
@@ -36,10 +37,19 @@ uint8_t ReadDiskFile(std::string_view fileName, uint8_t* block, int32_t limit, I
 // Writes the n bytes to the regular file the name leads to, and only when
 // that is still the file loaded or last saved. The name holds the whole old
 // or the whole new bytes at every instant: they go to a temporary beside the
-// file, which replaces it in one rename, or, where that cannot keep the
-// file's owner or its other links, over the file itself after the backup.
-// The backup (BackupName of the name as given) is replaced only by a whole
-// copy of the old file; failing to make it is not reported.
+// file, unnamed until whole, which replaces it in one rename, or, where that
+// cannot keep the file's owner or its other links or the directory takes no
+// new files, over the file itself after the backup. The backup (BackupName
+// of the name as given) is replaced only by a whole copy of the old file.
+// Failing to make it fails the save (BackupCreateError, BackupWriteError)
+// unless its directory refuses new files. A save over the file itself
+// without a backup keeps the old bytes in the block MemoSetSaveBlock gave
+// and puts them back if it fails. Another save of the same file waits for
+// this one: the check that the file is unchanged, the backup and the
+// replacement happen under a lock on it. When the check finds it changed
+// (or never loaded), MemoConfirmOverwrite is asked, and a no gives
+// SaveDeclined; without that hook a file replaced or appeared, or one not
+// loaded, is refused (SaveCreateError).
 uint8_t SaveDiskFile(std::string_view fileName, const uint8_t* bytes, uint16_t n, bool makeBackup);
 
 // The name with its extension replaced by BAK, or ".BAK" appended.
@@ -54,7 +64,10 @@ struct MemoDiskFile {
   uint64_t Device, Inode;
   int64_t Size;
   int64_t ModifiedSec, ModifiedNsec;
-  bool TailHidden;  // the last load found bytes after the first 26
+  int64_t ChangedSec, ChangedNsec;  // the inode's change time, which no one sets back
+  bool TailHidden;                  // the last load found bytes after the first 26
+  bool NotLoaded;                   // the load found a file it could not read
+  bool Torn;                        // a failed save could not put the old bytes back
 };
 extern MemoDiskFile MemoFileOnDisk;
 
@@ -62,11 +75,22 @@ extern MemoDiskFile MemoFileOnDisk;
 void MemoForgetDiskFile();
 
 // Whether the name no longer leads to the file loaded or last saved: one
-// appeared or went, or its device, inode, size or modification time
-// differs. False when nothing is known of the name or it cannot be looked
+// appeared or went, or its device, inode, size, modification or change
+// time differs. False when nothing is known of the name or it cannot be looked
 // up (the save then reports that).
 bool MemoDiskFileChanged(std::string_view fileName);
 
 // Takes what the name leads to now for the file loaded, so that a save
 // overwrites it.
 void MemoAcceptDiskFile(std::string_view fileName);
+
+// Why a save asks before writing over the file.
+constexpr uint8_t OverwriteChanged = 1, OverwriteNotLoaded = 2;
+// Asked by a save that finds the file changed since the load or the last
+// save, or never loaded; true to write over it as it now is. Empty: refused.
+extern bool (*MemoConfirmOverwrite)(uint8_t why);
+
+// The block a save over the file itself keeps the old bytes in when no
+// backup can be made; reserved by the program at start, as the text buffer
+// is. An old file larger than it fails such a save.
+void MemoSetSaveBlock(uint8_t* block, uint32_t size);

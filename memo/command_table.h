@@ -69,11 +69,22 @@ enum class UndoKind : uint8_t {
   X(44, ShowHelp,       EndsLoop,         Runs,       View)   \
   X(45, Find,           EndsLoop,         Runs,       View)   \
   X(46, FindNext,       EndsLoop,         Runs,       View)   \
+  X(47, BlockToClipboard, EndsLoop,       Runs,       View)   \
+  X(48, Replace,        EndsLoop,         Runs,       View)   \
   X(50, GoToLine,       EndsLoop,         Runs,       View)   /* bound by the programs */ \
   X(51, CheckLines,     EndsLoop,         Runs,       View)   /* bound by autoedit */ \
   X(55, Undo,           UndoChange,       Refused,    Replay) \
   X(56, Redo,           RedoChange,       Refused,    Replay) \
-  X(57, Paste,          PasteText,        Runs,       Change) /* a whole paste (KeyPaste), bound by the programs */
+  X(57, Paste,          PasteText,        Runs,       Change) /* a whole paste (KeyPaste), bound by the programs */ \
+  X(58, BlockBegin,     MarkBlockBegin,   Runs,       View)   \
+  X(59, BlockEnd,       MarkBlockEnd,     Runs,       View)   \
+  X(60, BlockLine,      MarkBlockLine,    Runs,       View)   \
+  X(61, BlockHide,      HideBlock,        Runs,       View)   \
+  X(62, BlockCopy,      CopyBlock,        Refused,    Change) \
+  X(63, BlockMove,      MoveBlock,        Refused,    Change) \
+  X(64, BlockDelete,    DeleteBlock,      Refused,    Change) \
+  X(65, ToBlockBegin,   ToBlockBegin,     Runs,       View)   \
+  X(66, ToBlockEnd,     ToBlockEnd,       Runs,       View)
 // clang-format on
 
 #define MEMO_COMMAND_ENUMERATOR(number, name, verb, readOnly, undo) Cmd##name = number,

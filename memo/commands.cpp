@@ -2,6 +2,7 @@
 // number to its verb.
 #include "memo/commands.h"
 
+#include "memo/block.h"
 #include "memo/draw.h"
 #include "memo/keys.h"
 #include "memo/paste.h"

@@ -18,10 +18,9 @@ inline int WindowHeight(const MemoState& s) {
 // bytes below 32 show as the letter b + 64 in ctrlAttr, the rest as
 // themselves in textAttr. Clipped at the screen's right edge.
 void WriteCtrlText(const LineString& s, uint8_t row, uint8_t col, Attr textAttr, Attr ctrlAttr);
-// Draws s as text line `line` on its window row: shifted by ColOffset,
-// padded or cut to the window's width.
-void DrawRow(EditSession& e, const LineString& s, int16_t line);
-void DrawCurrentLine(EditSession& e);  // the cursor's row, from LineBuf
+// The cursor's row from LineBuf, shifted by ColOffset, padded or cut to the
+// window's width, the shown block in its look.
+void DrawCurrentLine(EditSession& e);
 void DrawWindow(EditSession& e);       // every row; clears RedrawAll
 // Draws stored line n (blank past the text) on its row; never uses LineBuf.
 void DrawStoredLine(EditSession& e, int n);

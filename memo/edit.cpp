@@ -4,6 +4,7 @@
 #include "memo/commands.h"
 #include "memo/draw.h"
 #include "memo/keys.h"
+#include "memo/marks.h"
 #include "memo/textstore.h"
 #include "memo/undo.h"
 #include "memo/view.h"
@@ -43,7 +44,7 @@ Cmd NextCommand(Loop& l) {
   const uint8_t b = l.Script[l.ScriptIndex];
   if (b == 0) {
     AwaitingCommand = true;
-    const Cmd cmd = ReadCommand(MemoKeyTable, MemoReadKey, l.LastKey);
+    const Cmd cmd = ReadCommandFrom(MemoKeyTable, MemoMoreKeys, MemoReadKey, l.LastKey);
     AwaitingCommand = false;
     return cmd;
   }
@@ -106,6 +107,23 @@ void Relayout(EditSession& e) {
   ShowStatus(e);
 }
 
+// The entry steps once the screen's cursor and Ctrl-Break setting are
+// kept: the cursor shape that goes with insert mode, the lookup cache
+// afresh, the current line fetched and the line limit checked.
+void Enter(EditSession& e, bool readOnly) {
+  MemoState& state = *e.State;
+  SetCheckBreak(false);
+  state.InsertMode = !state.InsertMode;
+  ToggleInsert(e);
+  state.SeekLine = 1;
+  state.SeekPos = 1;
+  e.TextChanged = state.Modified;
+  state.ReadOnly = readOnly;
+  FetchLine(e, state.CurLine, LineLimit::MaxLineLen);
+  e.RedrawAll = true;
+  CheckLineLimit(e);
+}
+
 }  // namespace
 
 void ResetEditLoop() {
@@ -151,16 +169,7 @@ Cmd MemoEdit(MemoState& state, bool readOnly, const uint8_t* script) {
   const uint8_t cursorCol = CursorCol(), cursorRow = CursorRow();
   const CursorShape cursorShape = GetCursorShape();
   const bool checkBreak = GetCheckBreak();
-  SetCheckBreak(false);
-  state.InsertMode = !state.InsertMode;
-  ToggleInsert(e);
-  state.SeekLine = 1;
-  state.SeekPos = 1;
-  e.TextChanged = state.Modified;
-  state.ReadOnly = readOnly;
-  FetchLine(e, state.CurLine, LineLimit::MaxLineLen);
-  e.RedrawAll = true;
-  CheckLineLimit(e);
+  Enter(e, readOnly);
 
   Cmd cmd = CmdNone;
   for (;;) {
@@ -187,10 +196,13 @@ Cmd MemoEdit(MemoState& state, bool readOnly, const uint8_t* script) {
     {
       const UndoStep step(e, UndoKindOf(cmd, read == CmdChar));
       RunCommand(e, cmd, l.LastKey);
+      FollowLineEdits(e);
     }
     AfterCommand(e, cmd);
   }
 
+  // Between calls the marks are positions of the stored text.
+  SettleMarks(e);
   DrawWindow(e);
   Active = nullptr;
   SetCheckBreak(checkBreak);

@@ -168,3 +168,13 @@ bool MemoFind(MemoState& state, std::string_view text) {
   ShowMatch(state, q, text.size());
   return true;
 }
+
+uint32_t MemoFindBetween(const MemoState& state, std::string_view text, uint32_t from,
+                         uint32_t to) {
+  if (text.empty() || from >= to) return MemoNoMatch;
+  return FirstMatch(state, text, from, to);
+}
+
+void MemoShowMatch(MemoState& state, uint32_t q, size_t n) {
+  ShowMatch(state, q, n);
+}

@@ -26,3 +26,11 @@ uint8_t PcUpCase(uint8_t b);
 // false. Only between MemoEdit calls, when the buffer holds the whole text;
 // allocates nothing and draws nothing.
 bool MemoFind(MemoState& state, std::string_view text);
+
+// Replace's parts of the search: the index (position - 1) of the first match
+// of text starting in from..to-1 within the cursor's reach, or MemoNoMatch;
+// and the cursor and window put on the match at index q, n characters wide,
+// as a search that found it puts them.
+constexpr uint32_t MemoNoMatch = UINT32_MAX;
+uint32_t MemoFindBetween(const MemoState& state, std::string_view text, uint32_t from, uint32_t to);
+void MemoShowMatch(MemoState& state, uint32_t q, size_t n);

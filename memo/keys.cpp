@@ -147,8 +147,11 @@ void AppendKey(KeyCode key, uint8_t* bytes, uint8_t& count) {
 uint8_t MemoKeyTable[MemoKeyTableSize] = {MEMO_DEFAULT_KEY_ENTRIES};
 #undef MEMO_DEFAULT_KEY_ENTRIES
 
+uint8_t MemoMoreKeys[MemoKeyTableSize] = {};
+
 void ResetMemoKeyTable() {
   memcpy(MemoKeyTable, DefaultKeyTable, sizeof MemoKeyTable);
+  memset(MemoMoreKeys, 0, sizeof MemoMoreKeys);
 }
 
 const char* CmdName(uint8_t cmd) {
@@ -182,26 +185,54 @@ void KeysToBytes(uint8_t numKeys, KeyCode key1, KeyCode key2, uint8_t* bytes, ui
   if (numKeys == 2) AppendKey(key2, bytes, count);
 }
 
+namespace {
+
+// Adds a key read after count bytes; a letter after the first key counts
+// as its control key. Gives the last byte added.
+uint8_t AppendReadKey(KeyCode key, uint8_t* bytes, uint8_t& count) {
+  if (KeyChar(key) == 0) {
+    bytes[count++] = 0;
+    bytes[count++] = KeyScan(key);
+  } else {
+    bytes[count] = count > 0 ? CtrlFold(KeyChar(key)) : KeyChar(key);
+    ++count;
+  }
+  return bytes[count - 1];
+}
+
+}  // namespace
+
+BindOutcome MatchKeyCodes(const uint8_t* table, const KeyCode* keys, size_t n, uint8_t& command) {
+  uint8_t bytes[ReadCommandMaxBytes];
+  uint8_t count = 0;
+  command = CmdNone;
+  for (size_t i = 0; i < n; ++i) {
+    if (count > ReadCommandMaxBytes - 2) return NoMatch;
+    AppendReadKey(keys[i], bytes, count);
+  }
+  uint16_t index = 0;
+  return MatchKeys(table, bytes, count, command, index);
+}
+
 Cmd ReadCommand(const uint8_t* table, KeySourceFunc keySource, KeyCode& lastKey) {
+  return ReadCommandFrom(table, nullptr, keySource, lastKey);
+}
+
+Cmd ReadCommandFrom(const uint8_t* table, const uint8_t* more, KeySourceFunc keySource,
+                    KeyCode& lastKey) {
   uint8_t bytes[ReadCommandMaxBytes];
   uint8_t count = 0;
   // The table is prefix-free with at most 4 key bytes an entry, so a partial
   // match never leaves more than 3 bytes gathered before the next key.
   while (true) {
     lastKey = keySource();
-    uint8_t b;
-    if (KeyChar(lastKey) == 0) {
-      b = KeyScan(lastKey);
-      bytes[count++] = 0;
-      bytes[count++] = b;
-    } else {
-      b = KeyChar(lastKey);
-      if (count > 0) b = CtrlFold(b);
-      bytes[count++] = b;
-    }
+    const uint8_t b = AppendReadKey(lastKey, bytes, count);
     uint8_t command = CmdNone;
     uint16_t index = 0;
-    switch (MatchKeys(table, bytes, count, command, index)) {
+    BindOutcome outcome = MatchKeys(table, bytes, count, command, index);
+    if (outcome == NoMatch && more != nullptr)
+      outcome = MatchKeys(more, bytes, count, command, index);
+    switch (outcome) {
       case Exact:
         return static_cast<Cmd>(command);
       case NoMatch:
@@ -244,4 +275,16 @@ bool AddBinding(uint8_t* table, uint16_t capacity, uint8_t command, uint8_t numK
 
 bool MemoBindKey(uint8_t command, uint8_t numKeys, KeyCode key1, KeyCode key2) {
   return AddBinding(MemoKeyTable, MemoKeyCapacity, command, numKeys, key1, key2);
+}
+
+bool MemoBindMoreKey(uint8_t command, uint8_t numKeys, KeyCode key1, KeyCode key2) {
+  if (MemoBindKey(command, numKeys, key1, key2)) return true;
+  if (numKeys != 1 && numKeys != 2) return false;
+  uint8_t bytes[4];
+  uint8_t n = 0;
+  KeysToBytes(numKeys, key1, key2, bytes, n);
+  uint8_t found = 0;
+  uint16_t index = 0;
+  if (MatchKeys(MemoKeyTable, bytes, n, found, index) != NoMatch) return false;
+  return AddBinding(MemoMoreKeys, MemoKeyCapacity, command, numKeys, key1, key2);
 }

@@ -34,6 +34,10 @@ using KeySourceFunc = KeyCode (*)();
 // (CmdChar for one printable character, else CmdNone) or grow too long;
 // lastKey holds the last keystroke read.
 Cmd ReadCommand(const uint8_t* table, KeySourceFunc keySource, KeyCode& lastKey);
+// What the keys, read in this order, make of the table as ReadCommand reads
+// them: Exact with the command, Partial while a further key may complete
+// one, else NoMatch.
+BindOutcome MatchKeyCodes(const uint8_t* table, const KeyCode* keys, size_t n, uint8_t& command);
 // Binds one or two keys to the command: an equal entry gets the command
 // (CmdNone takes the entry away), otherwise a new entry goes in the slot of
 // one taken away with as many key bytes, or at the end. False when an entry
@@ -42,3 +46,15 @@ bool AddBinding(uint8_t* table, uint16_t capacity, uint8_t command, uint8_t numK
                 KeyCode key2);
 // AddBinding on the memo key table.
 bool MemoBindKey(uint8_t command, uint8_t numKeys, KeyCode key1, KeyCode key2);
+
+// The memo key table's 250 bytes hold the programs' first bindings only; the
+// rest go to a second table of the same format, which the edit loop matches
+// where the first matches nothing. Empty after ResetMemoKeyTable.
+extern uint8_t MemoMoreKeys[MemoKeyTableSize];
+// Binds as MemoBindKey does; when the memo key table has no room, into
+// MemoMoreKeys, refusing a sequence that conflicts by prefix with either.
+bool MemoBindMoreKey(uint8_t command, uint8_t numKeys, KeyCode key1, KeyCode key2);
+// ReadCommand over a table and, where it matches nothing, a second one
+// (nullptr: none).
+Cmd ReadCommandFrom(const uint8_t* table, const uint8_t* more, KeySourceFunc keySource,
+                    KeyCode& lastKey);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "memo/draw.h"
+#include "memo/marks.h"
 #include "memo/undo.h"
 #include "memo/undo_ring.h"
 
@@ -28,6 +29,7 @@ void ShowChange(EditSession& e, const UndoCursor& c) {
   s.CurLine = line;
   s.CurCol = c.Col;
   e.RedrawAll = true;
+  SetMarks(e, c.BlockBegin, c.BlockEnd, c.BlockHidden);
   FetchLine(e, line, LineLimit::Buffer);
 }
 

@@ -53,6 +53,8 @@ void MemoSetup(MemoState& state, uint8_t winLeft, uint8_t winTop, uint8_t winRig
   state.TopPos = state.CurPos = state.SeekPos = 1;
   state.CurCol = 1;
   state.ColOffset = 0;
+  state.BlockBegin = state.BlockEnd = 0;
+  state.BlockHidden = false;
   UndoStartText(state);
 
   const void* eot = bufSize == 0 ? nullptr : memchr(buffer, EndOfText, bufSize);

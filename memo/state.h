@@ -41,6 +41,9 @@ struct MemoState {
   uint8_t TabSize;
   uint8_t Margin;      // right margin for wrap and reformat
   uint16_t HelpIndex;  // handed to MemoHelpHook
+  uint16_t BlockBegin; // the block's first position; 0 while not marked
+  uint16_t BlockEnd;   // the position after its last byte; 0 while not marked
+  bool BlockHidden;    // the block is not shown (nor copied, moved or deleted)
 };
 
 // Byte at 1-based position p of the state's buffer.

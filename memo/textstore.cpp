@@ -3,7 +3,10 @@
 // lookups, lengths and LineCount always agree; a lone CR or LF is text.
 #include "memo/textstore.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "memo/marks.h"
 
 TextWatch TextStoreWatch{};
 
@@ -78,46 +81,6 @@ bool BreakInPlace(EditSession& e, uint16_t len) {
 }
 
 }  // namespace
-
-// Lookups walk lines through here, so it scans with memchr directly.
-uint16_t NextLineEnd(const MemoState& s, uint16_t from) {
-  const uint8_t* text = s.Buffer - 1;  // text[p] is position p
-  // An LF at from + 1 .. EofPos - 1 whose CR is at from or later closes the line.
-  const uint8_t* p = text + from + 1;
-  const uint8_t* const end = text + s.EofPos;
-  while (p < end) {
-    const auto* lf = static_cast<const uint8_t*>(memchr(p, LF, static_cast<size_t>(end - p)));
-    if (lf == nullptr) break;
-    if (lf[-1] == CR) return static_cast<uint16_t>(lf - 1 - text);
-    p = lf + 1;
-  }
-  return s.EofPos;
-}
-
-void InsertChars(LineString& s, uint8_t col, uint8_t ch, uint8_t count) {
-  const int len = s.Len();
-  if (col <= len) std::memmove(&s.S[col + count], &s.S[col], static_cast<size_t>(len - col + 1));
-  std::memset(&s.S[col], ch, count);
-  s.SetLen(static_cast<uint8_t>(len + count));
-}
-
-void DeleteChars(LineString& s, uint8_t col, uint8_t count) {
-  const int len = s.Len();
-  if (col > len || count == 0) return;
-  if (col + count > len + 1) count = static_cast<uint8_t>(len + 1 - col);
-  std::memmove(&s.S[col], &s.S[col + count], static_cast<size_t>(len + 1 - col - count));
-  s.SetLen(static_cast<uint8_t>(len - count));
-}
-
-uint8_t CharAt(const LineString& s, int col) {
-  return col >= 1 && col <= s.Len() ? s[static_cast<uint8_t>(col)] : Blank;
-}
-
-void LineString::Assign(std::string_view v) {
-  const uint8_t n = v.size() > 255 ? 255 : static_cast<uint8_t>(v.size());
-  if (n != 0) memcpy(S + 1, v.data(), n);
-  SetLen(n);
-}
 
 int32_t ScanForByte(const MemoState& s, int32_t count, uint8_t b, uint16_t start) {
   if (count >= 0) {
@@ -210,20 +173,6 @@ bool RoomFor(EditSession& e, int32_t n, OnRefusal refusal) {
   return false;
 }
 
-bool LineHeldInPart(const EditSession& e) {
-  const MemoState& s = *e.State;
-  return e.SavedLine.Len() == 255 && NextLineEnd(s, s.CurPos) - s.CurPos > 255;
-}
-
-uint8_t TrimmedLength(const EditSession& e) {
-  // A line held only in part goes on past LineBuf: its last blanks are not
-  // trailing, and dropping them would join the words around them.
-  uint8_t n = e.LineBuf.Len();
-  if (LineHeldInPart(e)) return n;
-  while (n > 0 && e.LineBuf[n] == Blank) --n;
-  return n;
-}
-
 void TrimLine(EditSession& e) {
   e.LineBuf.SetLen(TrimmedLength(e));
 }
@@ -231,6 +180,7 @@ void TrimLine(EditSession& e) {
 void StoreLine(EditSession& e, Blanks blanks) {
   MemoState& s = *e.State;
   if (blanks == Blanks::Drop) TrimLine(e);
+  FollowLineEdits(e);
   if (e.LineBuf == e.SavedLine) return;
   // Only the bytes SavedLine was taken from are replaced: the whole line
   // when it was fetched whole, the first 255 of a longer one.
@@ -241,6 +191,7 @@ void StoreLine(EditSession& e, Blanks blanks) {
   // the line; LineCount follows whatever pairs the stored bytes make.
   const uint32_t pairsBefore = CountLineEnds(At(s, s.CurPos), oldLen + 1u);
   Touch(e, s.CurPos, s.CurPos + oldLen);
+  MarksFollow(e, s.CurPos, oldLen, newLen);
   memmove(At(s, s.CurPos + newLen), At(s, s.CurPos + oldLen),
           static_cast<size_t>(s.EofPos - (s.CurPos + oldLen) + 1));
   if (newLen != 0) memcpy(At(s, s.CurPos), e.LineBuf.S + 1, newLen);
@@ -259,6 +210,7 @@ void StoreLine(EditSession& e, Blanks blanks) {
 
 void FetchLine(EditSession& e, int16_t line, LineLimit limit) {
   MemoState& s = *e.State;
+  SettleMarks(e);
   s.CurPos = LineStart(e, line);
   s.CurLine = s.SeekLine;
   uint16_t len = LineLength(e, s.CurLine);
@@ -288,6 +240,7 @@ void FetchLine(EditSession& e, int16_t line, LineLimit limit) {
   e.SavedLine = e.LineBuf;
   e.RestoreCol = s.CurCol;
   s.Modified = e.TextChanged;
+  TakeLineMarks(e);
   if (TextStoreWatch.LineFetched != nullptr) TextStoreWatch.LineFetched(e);
 }
 
@@ -305,7 +258,9 @@ void SplitLine(EditSession& e, int16_t line, uint8_t column) {
   //                                          ->  text q[CR LF]rest
   e.SplitDone = RoomFor(e, 2 - (p - q));
   if (!e.SplitDone) return;
+  SettleMarks(e);
   Touch(e, q, p);
+  MarksFollow(e, q, p - q, 2);
   memmove(At(s, q + 2u), At(s, p), static_cast<size_t>(s.EofPos - p + 1));
   BufAt(s, q) = CR;
   BufAt(s, static_cast<uint16_t>(q + 1)) = LF;
@@ -319,7 +274,9 @@ void RemoveLine(EditSession& e, int16_t line) {
   if (line < 1 || line >= s.LineCount) return;
   const uint16_t p = LineStart(e, line);
   const uint16_t k = static_cast<uint16_t>(NextLineEnd(s, p) - p + 2);
+  SettleMarks(e);
   Touch(e, p, p + k);
+  MarksFollow(e, p, k, 0);
   memmove(At(s, p), At(s, p + k), static_cast<size_t>(s.EofPos - (p + k) + 1));
   s.EofPos = static_cast<uint16_t>(s.EofPos - k);
   --s.LineCount;
@@ -330,7 +287,9 @@ void JoinWithPrevious(EditSession& e, int16_t line) {
   MemoState& s = *e.State;
   if (line < 2 || line > s.LineCount) return;
   const uint16_t p = LineStart(e, line);
+  SettleMarks(e);
   Touch(e, p - 2u, p);
+  MarksFollow(e, p - 2u, 2, 0);
   memmove(At(s, p - 2u), At(s, p), static_cast<size_t>(s.EofPos - p + 1));
   s.EofPos = static_cast<uint16_t>(s.EofPos - 2);
   --s.LineCount;
@@ -344,6 +303,18 @@ void JoinWithPrevious(EditSession& e, int16_t line) {
   MarkChanged(e);
 }
 
+namespace {
+
+// The lookup cache after a change at pos: a line that starts at or before
+// pos keeps its start and its number, as every byte before pos does.
+void KeepSeekBefore(MemoState& s, uint16_t pos) {
+  if (s.SeekPos <= pos) return;
+  s.SeekLine = 1;
+  s.SeekPos = 1;
+}
+
+}  // namespace
+
 void ReplaceText(EditSession& e, uint16_t pos, uint16_t n, const uint8_t* bytes, uint16_t m) {
   MemoState& s = *e.State;
   // A pair may join a replaced byte to the byte before or the one after.
@@ -355,8 +326,40 @@ void ReplaceText(EditSession& e, uint16_t pos, uint16_t n, const uint8_t* bytes,
   const uint32_t pairsAfter = CountLineEnds(At(s, from), pos + m + 1u - from);
   s.LineCount = static_cast<int16_t>(s.LineCount + static_cast<int32_t>(pairsAfter) -
                                      static_cast<int32_t>(pairsBefore));
-  s.SeekLine = 1;
-  s.SeekPos = 1;
+  KeepSeekBefore(s, pos);
+  MarkChanged(e);
+}
+
+void EditText(EditSession& e, uint16_t pos, uint16_t n, const uint8_t* bytes, uint16_t m) {
+  SettleMarks(e);
+  Touch(e, pos, pos + n);
+  MarksFollow(e, pos, n, m);
+  ReplaceText(e, pos, n, bytes, m);
+}
+
+//   before:  [.. pos) [rest ......... 26]        [.. src+n) or (src ..)
+//   after:   [.. pos) [copy: n bytes] [rest .. 26]
+void InsertCopy(EditSession& e, uint16_t pos, uint16_t src, uint16_t n, int32_t lineEnds) {
+  MemoState& s = *e.State;
+  SettleMarks(e);
+  Touch(e, pos, pos);
+  MarksFollow(e, pos, 0, n);
+  memmove(At(s, pos + n), At(s, pos), static_cast<size_t>(s.EofPos - pos + 1));
+  // A block after pos has just moved up by n.
+  memcpy(At(s, pos), At(s, src >= pos ? src + n : src), n);
+  s.EofPos = static_cast<uint16_t>(s.EofPos + n);
+  s.LineCount = static_cast<int16_t>(s.LineCount + lineEnds);
+  KeepSeekBefore(s, pos);
+  MarkChanged(e);
+}
+
+void RotateText(EditSession& e, uint16_t from, uint16_t mid, uint16_t to, int32_t lineEnds) {
+  MemoState& s = *e.State;
+  SettleMarks(e);
+  Touch(e, from, to);
+  std::rotate(At(s, from), At(s, mid), At(s, to));
+  s.LineCount = static_cast<int16_t>(s.LineCount + lineEnds);
+  KeepSeekBefore(s, from);
   MarkChanged(e);
 }
 

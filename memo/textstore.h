@@ -6,52 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "memo/session.h"
 #include "memo/state.h"
-
-// A length-prefixed string of at most 255 characters; S[0] is the length and
-// S[1..Len()] the characters, so columns index it directly.
-struct LineString {
-  uint8_t S[256] = {};
-  uint8_t Len() const { return S[0]; }
-  void SetLen(uint8_t n) { S[0] = n; }
-  uint8_t& operator[](uint8_t col) { return S[col]; }
-  uint8_t operator[](uint8_t col) const { return S[col]; }
-  std::string_view View() const { return {reinterpret_cast<const char*>(S + 1), S[0]}; }
-  void Assign(std::string_view v);  // cut to 255
-  bool operator==(const LineString& o) const { return View() == o.View(); }
-};
-
-// Edits of a line string, for the verbs, wrapping and the paste.
-// Puts count copies of ch in at col, the rest moving right; the caller keeps
-// the length within 255.
-void InsertChars(LineString& s, uint8_t col, uint8_t ch, uint8_t count);
-// Takes out count characters from col on (fewer past the end).
-void DeleteChars(LineString& s, uint8_t col, uint8_t count);
-// Character at col, a blank outside 1..Len().
-uint8_t CharAt(const LineString& s, int col);
-// A CR directly followed by an LF inside a line would become a line end the
-// next time the text is measured, so no edit may bring the two together.
-constexpr bool FormsLineEnd(uint8_t left, uint8_t right) {
-  return left == CR && right == LF;
-}
-
-// Working state of one MemoEdit call, shared by the text store, drawing,
-// wrapping and the loop.
-struct EditSession {
-  MemoState* State;      // the editor being run; owned by the program
-  LineString LineBuf;    // the current line as being edited
-  LineString SavedLine;  // the current line as it stands in the buffer
-  bool TextChanged;      // the stored text changed during this call
-  uint8_t RestoreCol;    // CurCol when the line was fetched
-  bool SplitDone;        // the last split took effect
-  bool RedrawAll;        // the whole window must be drawn at the next pass
-  bool DrawHeld;         // a whole-text command draws the window once, at its end
-  bool SeekAtCursor;     // stores and joins leave the lookup cache on the cursor's line
-  uint16_t ParkedBytes;  // text after the visible end, kept at the buffer's top
-  int16_t ParkedLines;   // the line ends among those bytes
-  bool ErrorsHeld;       // a whole-text command reports once, when it is done
-  uint16_t HeldError;    // what it will report; 0 for nothing
-};
 
 // What a line change serves: editing, or reformatting, which keeps trailing
 // blanks and lines as long as LineBuf holds.
@@ -81,10 +37,6 @@ uint16_t LineStartFrom(const MemoState& s, int16_t from, uint16_t pos, int16_t l
 uint16_t LineLength(EditSession& e, int16_t line);
 // The stored line's first 255 bytes, whatever LineBuf holds.
 void GetLine(EditSession& e, int16_t line, LineString& out);
-
-// Position of the CR of the first CR LF pair at or after from, or EofPos
-// when the line starting there is the last one.
-uint16_t NextLineEnd(const MemoState& s, uint16_t from);
 
 // Where the end-of-text byte stands once the current line is stored as
 // LineBuf holds it now.
@@ -121,12 +73,6 @@ class ScopedValue {
   T Old;     // its value before
 };
 
-// The current line is longer than 255 bytes, so LineBuf holds only its
-// first 255 and the rest stays in the buffer.
-bool LineHeldInPart(const EditSession& e);
-// Length LineBuf keeps once storing drops its trailing blanks; a line held
-// only in part keeps them, as they are not trailing.
-uint8_t TrimmedLength(const EditSession& e);
 // Drops the trailing blanks of LineBuf (as TrimmedLength counts).
 void TrimLine(EditSession& e);
 // What storing the current line does with its trailing blanks.
@@ -148,10 +94,20 @@ void RemoveLine(EditSession& e, int16_t line);
 // Removes the line break in front of stored line `line`.
 void JoinWithPrevious(EditSession& e, int16_t line);
 // Puts the m bytes at bytes in place of the n bytes at pos, with room for
-// them checked by the caller; LineCount follows and the lookup cache goes
-// back to line 1. Undo and redo change the text through this alone; every
-// other change here reports its bytes to TextStoreWatch first.
+// them checked by the caller; LineCount follows and the lookup cache stays
+// on a line that starts at or before pos, else goes back to line 1. Undo and redo change the text
+// through this alone; every other change here reports its bytes to TextStoreWatch first.
 void ReplaceText(EditSession& e, uint16_t pos, uint16_t n, const uint8_t* bytes, uint16_t m);
+
+// The block's edits, each reported to the undo record and followed by the
+// marks. EditText is ReplaceText so; InsertCopy puts a copy of the n bytes
+// at src (which do not hold pos inside them) at pos; RotateText swaps the
+// bytes from..mid-1 with those mid..to-1. Room is checked by the caller,
+// which has measured the pieces and gives the line ends the edit adds (or
+// takes away, where pieces meet), so LineCount follows without a recount.
+void EditText(EditSession& e, uint16_t pos, uint16_t n, const uint8_t* bytes, uint16_t m);
+void InsertCopy(EditSession& e, uint16_t pos, uint16_t src, uint16_t n, int32_t lineEnds);
+void RotateText(EditSession& e, uint16_t from, uint16_t mid, uint16_t to, int32_t lineEnds);
 
 // Parking lets a run of edits near the end of the visible text move only the
 // bytes up to that end: the lines after `line` go to the top of the buffer,

@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "memo/marks.h"
+
 namespace {
 
 // The block and what it holds.
@@ -66,8 +68,10 @@ bool Tracking(const EditSession& e) {
   return Log.Owner != nullptr && Log.Owner == e.State;
 }
 
-UndoCursor CursorOf(const MemoState& s) {
-  return {s.CurLine, s.TopLine, s.CurCol};
+UndoCursor CursorOf(const EditSession& e) {
+  const MemoState& s = *e.State;
+  return {s.CurLine,          s.TopLine, s.CurCol, s.BlockHidden, MarkPos(e, MarkBegin),
+          MarkPos(e, MarkEnd)};
 }
 
 // Position of the end-of-text byte of the whole text, parked lines included.
@@ -214,7 +218,7 @@ void FinishTyping(EditSession& e) {
     TypedRun.Id = NewRecordId(r);
   }
   h.Id = TypedRun.Id;
-  h.After = CursorOf(s);
+  h.After = CursorOf(e);
   TypedRun.Open = Commit(s.CurPos, TypedRun.Line.S + 1, TypedRun.Line.Len(), e.LineBuf.S + 1,
                          TrimmedLength(e), h);
 }
@@ -228,7 +232,7 @@ void Finish(EditSession& e) {
   const uint32_t afterLen = CopyTextNow(e);
   UndoRecordHead h{};
   h.Before = Step.Before;
-  h.After = CursorOf(*e.State);
+  h.After = CursorOf(e);
   h.Implicit = Step.Kind == UndoKind::View;
   h.Id = NewRecordId(Log.Ring);
   if (Commit(Step.Lo, Log.Pre, Step.PreLen, Log.Post, afterLen, h) || Step.Touched) {
@@ -241,7 +245,7 @@ void Begin(EditSession& e, UndoKind kind) {
     Step.Kind = kind;
     Step.Armed = false;
     Step.Touched = false;
-    Step.Before = CursorOf(*e.State);
+    Step.Before = CursorOf(e);
   }
   if (!Step.Armed && kind != UndoKind::View) Arm(e);
 }

@@ -7,14 +7,17 @@
 
 // Room a record takes in the ring besides the bytes before and after its
 // change.
-constexpr uint32_t MemoUndoRecordBytes = 32;
+constexpr uint32_t MemoUndoRecordBytes = 40;
 
 constexpr uint32_t NoRecord = UINT32_MAX;
 
 struct UndoCursor {
-  int16_t Line;  // CurLine
-  int16_t Top;   // TopLine
-  uint8_t Col;   // CurCol
+  int16_t Line;      // CurLine
+  int16_t Top;       // TopLine
+  uint8_t Col;       // CurCol
+  bool BlockHidden;  // and the block's marks, as positions
+  uint16_t BlockBegin;
+  uint16_t BlockEnd;
 };
 
 // The head of a record, at the start of its bytes in the ring; the BeforeLen

@@ -19,6 +19,8 @@ constexpr ProgramAbout About{
         "  arrows, PgUp, PgDn, Ctrl-PgUp, Ctrl-PgDn   move\n"
         "  Ctrl-Q Ctrl-F   find a text; Ctrl-L finds it again\n"
         "  Ctrl-Q Ctrl-I   go to a line (and column: 12:5)\n"
+        "  Ctrl-K B, Ctrl-K K   mark the block's start and end; Ctrl-K L the line\n"
+        "  Ctrl-K W    send the block to the terminal's clipboard\n"
         "\n"
         "Exit status: 0 when the user left; 1 when Results.sim could not be loaded,\n"
         "without memory for the help window, or when the terminal could not be used.\n"

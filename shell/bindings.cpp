@@ -1,5 +1,6 @@
 // The programs' bindings as data: the exit bindings and the paste's, shared
-// by both programs and the fuzz driver, and the editor's undo keys.
+// by both programs and the fuzz driver, the editor's undo keys and the
+// block's keys.
 #include "shell/bindings.h"
 
 #include "memo/keys.h"
@@ -29,7 +30,31 @@ constexpr Binding UndoBindings[] = {
     {CmdRedo, 2, CtrlKey('K'), CtrlKey('U')},  // Ctrl-K Ctrl-U
 };
 
+// Ctrl-K and Ctrl-Q followed by a letter: the second key is matched folded,
+// so the letter and its control key both reach these.
+constexpr Binding MarkBindings[] = {
+    {CmdBlockBegin, 2, CtrlKey('K'), CtrlKey('B')},        // Ctrl-K B
+    {CmdBlockEnd, 2, CtrlKey('K'), CtrlKey('K')},          // Ctrl-K K
+    {CmdBlockLine, 2, CtrlKey('K'), CtrlKey('L')},         // Ctrl-K L
+    {CmdBlockHide, 2, CtrlKey('K'), CtrlKey('H')},         // Ctrl-K H
+    {CmdToBlockBegin, 2, CtrlKey('Q'), CtrlKey('B')},      // Ctrl-Q B
+    {CmdToBlockEnd, 2, CtrlKey('Q'), CtrlKey('K')},        // Ctrl-Q K
+    {CmdBlockToClipboard, 2, CtrlKey('K'), CtrlKey('W')},  // Ctrl-K W
+};
+constexpr Binding BlockEditBindings[] = {
+    {CmdBlockCopy, 2, CtrlKey('K'), CtrlKey('C')},    // Ctrl-K C
+    {CmdBlockMove, 2, CtrlKey('K'), CtrlKey('V')},    // Ctrl-K V
+    {CmdBlockDelete, 2, CtrlKey('K'), CtrlKey('Y')},  // Ctrl-K Y
+    {CmdReplace, 2, CtrlKey('Q'), CtrlKey('A')},      // Ctrl-Q Ctrl-A
+};
+
 }  // namespace
+
+void AddBlockBindings(bool edits) {
+  for (const Binding& b : MarkBindings) MemoBindMoreKey(b.Command, b.NumKeys, b.Key1, b.Key2);
+  if (!edits) return;
+  for (const Binding& b : BlockEditBindings) MemoBindMoreKey(b.Command, b.NumKeys, b.Key1, b.Key2);
+}
 
 void AddExitBindings() {
   for (const Binding& b : ExitBindings) MemoBindKey(b.Command, b.NumKeys, b.Key1, b.Key2);

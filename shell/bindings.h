@@ -21,6 +21,13 @@ void AddExitBindings();
 // Neither key has a default binding, so both come in as new entries.
 void AddUndoBindings();
 
+// Binds the block's marking keys (Ctrl-K B, K, L, H, Ctrl-Q B, K) and
+// Ctrl-K W, which sends the block to the terminal's clipboard; for a program
+// that edits (edits), also Ctrl-K C, V and Y, which copy, move and delete the
+// block, and Ctrl-Q Ctrl-A, replace. They go where MemoBindMoreKey finds
+// room, after the exit and undo bindings.
+void AddBlockBindings(bool edits);
+
 // Binds Ctrl-Q Ctrl-N to the program's check of its lines, for a program
 // that has one.
 void AddLineCheckBinding();

@@ -50,6 +50,7 @@ void ShowMessage(std::string_view text) {
   } else {
     FastWrite(std::string(ScreenCols(), ' '), MemoErrorRow, 1, MemoErrorAttr);
     FastWrite(text, MemoErrorRow, 1, MemoErrorAttr);
+    SetScreenNotice(text);
   }
 }
 

@@ -25,11 +25,14 @@ void ShowStatusWithNotes(MemoState& state) {
   MemoStatusHook = StatusBeforeNotes;
   if (MemoStatusHook != nullptr) MemoStatusHook(state);
   const uint8_t col = CursorCol(), row = CursorRow();
+  const bool editing = Shell.Editing;
+  Shell.Editing = false;  // a note takes any key, on a terminal too small too
   for (int i = 0; i < NoteCount; ++i) {
     ShowMessage(Notes[i].Text);
     if (Notes[i].InText) SetCursorPos(col, row);
     ReadKeyWord();
   }
+  Shell.Editing = editing;
   ClearNotes();
   DrawKeyBar();
   SetCursorPos(col, row);  // back in the text, where editing goes on

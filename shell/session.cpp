@@ -6,6 +6,7 @@
 ShellState Shell{};
 
 void DrawKeyBar() {
+  SetScreenNotice("");
   FastWrite(std::string(ScreenCols(), ' '), MemoErrorRow, 1, MemoErrorAttr);
   TextBackground(Blue);
   TextColor(Yellow);
@@ -17,4 +18,5 @@ void ShowBarMessage(std::string_view text) {
   DrawKeyBar();
   FastWrite(text, MemoErrorRow, 1, MemoErrorAttr);
   GotoXY(static_cast<uint8_t>(text.size() + 2), MemoErrorRow);
+  SetScreenNotice(text);
 }

@@ -14,6 +14,9 @@ constexpr int ExitOk = 0, ExitFailure = 1;
 // the load failures (light cyan on blue, 0x1B).
 constexpr uint8_t Blue = 1, Yellow = 14, LightCyan = 11;
 
+// How a profile's save went: declined is a no to the overwrite question.
+enum class SaveOutcome : uint8_t { Saved, Failed, Declined };
+
 // What differs between the two programs; a constant record each.
 struct ShellProfile {
   std::string_view DataFileName;  // the one file, in the current directory
@@ -28,9 +31,9 @@ struct ShellProfile {
   std::string_view ClosingMessage;  // written on the message row at the end
   bool ReadOnly;                    // the text is shown, never changed
   std::string_view QuitQuestion;    // asked before leaving changed text; "" asks nothing
-  // Saves the text and reports it; false when the save failed (the message
-  // has then been shown and a key read). Empty: the save keys save nothing.
-  bool (*Save)();
+  // Saves the text and reports it; after a failure the message has been
+  // shown and a key read. Empty: the save keys save nothing.
+  SaveOutcome (*Save)();
   bool WritesRescue;  // a signal that ends it saves unsaved changes
   // Ctrl-Q Ctrl-N: checks the text's lines between two edits and says what
   // it found. Empty: the program has no such check and binds no key to it.
@@ -46,6 +49,7 @@ struct ShellState {
   bool HelpShowing;             // the help window covers the editor
   bool RelayoutDue;             // the screen changed size while it did
   bool SaveFailed;              // the last save failed: the file on disk is not the text
+  bool Editing;                 // MemoEdit is running: keys are the editor's commands
   std::string FindText;         // the last text searched for, in PC characters; "" until then
 };
 extern ShellState Shell;
@@ -54,5 +58,6 @@ extern ShellState Shell;
 void DrawKeyBar();
 
 // The key legend, then text from column 1 in MemoErrorAttr; the cursor ends
-// one blank column after the text.
+// one blank column after the text. A terminal too small for the screen shows
+// the text in its notice's place until the legend is drawn again.
 void ShowBarMessage(std::string_view text);

@@ -14,6 +14,8 @@
 #include "platform/keyboard/keyboard.h"
 #include "platform/screen/screen.h"
 #include "shell/bindings.h"
+#include "shell/clipboard.h"
+#include "shell/replace.h"
 #include "shell/find.h"
 #include "shell/go_to_line.h"
 #include "shell/help.h"
@@ -38,8 +40,9 @@ constexpr ColorPair ColorTable[ColorCount] = {
 constexpr uint8_t LoadErrorCol = 27, LoadErrorRow = 12;
 constexpr uint8_t MessageCols = 80, MessageRows = 25;  // the text-output window for messages
 // The smallest screen the layout fits: the legend ends in column 80, the
-// help window reaches row 23 and column 78 and its shadow row 24.
-constexpr uint8_t LayoutCols = 80, LayoutRows = 24;
+// help window reaches row 23 and column 78 (its shadow, which the window
+// library draws only above the last row, then stays off).
+constexpr uint8_t LayoutCols = 80, LayoutRows = 23;
 constexpr int16_t MaxLines = 0x7FFF;
 constexpr uint8_t TabSize = 8;
 // The margin is the screen's width less 2, but below the longest line the
@@ -52,6 +55,11 @@ constexpr uint16_t MaxBufSize = 0xFFF1;
 uint8_t TextBlock[MaxBufSize];
 // The undo record's block: room to undo the whole text twice over.
 uint8_t UndoBlock[MemoUndoBlockSize(MaxBufSize, 2)];
+// Where a save over the file itself keeps the old text when no backup can
+// be made: a file that loaded fits, as it fits the text buffer.
+uint8_t SaveBlock[MaxBufSize];
+
+bool AskOverwrite(uint8_t why);
 
 // A script whose first byte 0 hands every command to the keyboard.
 constexpr uint8_t KeyboardOnly[1] = {0};
@@ -105,6 +113,8 @@ void PrepareEditor() {
   AddExitBindings();
   if (!Shell.Profile->ReadOnly) AddUndoBindings();
   if (Shell.Profile->CheckLines != nullptr) AddLineCheckBinding();
+  // Last: what no longer fits in the memo key table goes to its second table.
+  AddBlockBindings(!Shell.Profile->ReadOnly);
 }
 
 // A text that can change gets the undo record.
@@ -175,8 +185,11 @@ bool StartShell(const ShellProfile& profile) {
   ResetShell();
   Shell.Profile = &profile;
   SetMinimumScreen(LayoutCols, LayoutRows);
+  SetSmallScreenJudge(JudgeKeysWhileTooSmall);
   PrepareRescue();
   SetTerminateHandler(RescueOnSignal);
+  MemoSetSaveBlock(SaveBlock, sizeof SaveBlock);
+  MemoConfirmOverwrite = AskOverwrite;
   SetResizeHandler(FollowScreenSize);
   DiscardTypeAhead();
   SetCursorShape(CursorShape::Hidden);
@@ -200,6 +213,9 @@ bool StartShell(const ShellProfile& profile) {
   if (MemoFileOnDisk.TailHidden) {
     AddNote(std::string(profile.DataFileName) + ": text after the end mark is not shown");
   }
+  if (MemoFileOnDisk.NotLoaded && profile.Save != nullptr) {
+    AddNote(std::string(profile.DataFileName) + " could not be read: the editor starts empty");
+  }
   Shell.EditorReady = true;
   return true;
 }
@@ -215,13 +231,23 @@ bool AskYesNo(std::string_view question) {
   return answer == 'Y';
 }
 
+// The question before a save writes over a file that was not loaded or has
+// changed since; true for a yes.
+bool AskOverwrite(uint8_t why) {
+  const std::string name(Shell.Profile->DataFileName);
+  DiscardTypeAhead();
+  return AskYesNo(name + (why == OverwriteNotLoaded ? " was not loaded. Overwrite it?"
+                                                    : " changed on disk. Overwrite it?"));
+}
+
 // Whether a save may write over the file: asked when it is no longer the
-// one loaded or last saved; a yes takes the file as it now is.
+// one loaded or last saved; a yes takes the file as it now is. The save
+// checks again under its lock and asks through the same question.
 bool ConfirmOverwrite() {
   const std::string_view name = Shell.Profile->DataFileName;
-  if (!MemoDiskFileChanged(name)) return true;
-  DiscardTypeAhead();
-  if (!AskYesNo(std::string(name) + " changed on disk. Overwrite it?")) return false;
+  const bool notLoaded = MemoFileOnDisk.NotLoaded && name == MemoFileOnDisk.Name;
+  if (!notLoaded && !MemoDiskFileChanged(name)) return true;
+  if (!AskOverwrite(notLoaded ? OverwriteNotLoaded : OverwriteChanged)) return false;
   MemoAcceptDiskFile(name);
   return true;
 }
@@ -232,7 +258,9 @@ bool ConfirmOverwrite() {
 bool SaveIfAble() {
   if (Shell.Profile->Save == nullptr) return true;
   if (!ConfirmOverwrite()) return false;
-  Shell.SaveFailed = !Shell.Profile->Save();
+  const SaveOutcome outcome = Shell.Profile->Save();
+  if (outcome == SaveOutcome::Declined) return false;
+  Shell.SaveFailed = outcome == SaveOutcome::Failed;
   return !Shell.SaveFailed;
 }
 
@@ -261,7 +289,9 @@ int RunShell(const ShellProfile& profile) {
   if (!StartShell(profile)) return ExitFailure;
   uint8_t command;
   do {
+    Shell.Editing = true;
     command = MemoEdit(Shell.Edit, profile.ReadOnly, KeyboardOnly);
+    Shell.Editing = false;
     switch (command) {
       case CmdSave:
         SaveIfAble();
@@ -282,6 +312,12 @@ int RunShell(const ShellProfile& profile) {
       case CmdFindNext:
         FindAgain();
         break;
+      case CmdBlockToClipboard:
+        SendBlockToClipboard();
+        break;
+      case CmdReplace:
+        if (!profile.ReadOnly) ReplaceAsking();
+        break;
       case CmdGoToLine:
         GoToLineAsking();
         break;
@@ -294,4 +330,18 @@ int RunShell(const ShellProfile& profile) {
   } while (command != CmdQuit && command != CmdSaveExit);
   EndShell();
   return Shell.SaveFailed ? ExitFailure : ExitOk;
+}
+
+HeldKeys JudgeKeysWhileTooSmall(const KeyCode* keys, size_t n) {
+  if (!Shell.Editing) return HeldKeys::Take;
+  uint8_t command = CmdNone;
+  switch (MatchKeyCodes(MemoKeyTable, keys, n, command)) {
+    case Partial:
+      return HeldKeys::Wait;
+    case Exact:
+      return command == CmdQuit || command == CmdAbandon || command == CmdSaveExit ? HeldKeys::Take
+                                                                                   : HeldKeys::Drop;
+    default:
+      return HeldKeys::Drop;
+  }
 }

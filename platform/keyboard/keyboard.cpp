@@ -9,9 +9,11 @@ struct KeyboardState {
   bool KbdInsert;             // insert state of the keyboard flag byte
   TerminateHandler OnTerminate;
   ResizeHandler OnResize;
+  SmallScreenJudge OnSmallScreen;
+  ClipboardSender Clipboard;  // nullptr: the terminal has none
 };
 
-KeyboardState Keyboard = {nullptr, true, false, nullptr, nullptr};
+KeyboardState Keyboard = {nullptr, true, false, nullptr, nullptr, nullptr, nullptr};
 
 }  // namespace
 
@@ -43,6 +45,14 @@ size_t ReadPaste(uint8_t* out, size_t max) {
              : 0;
 }
 
+void SetClipboardSender(ClipboardSender sender) {
+  Keyboard.Clipboard = sender;
+}
+
+bool SendToClipboard(std::string_view text) {
+  return Keyboard.Clipboard != nullptr && Keyboard.Clipboard(text);
+}
+
 void SetTerminateHandler(TerminateHandler handler) {
   Keyboard.OnTerminate = handler;
 }
@@ -54,6 +64,12 @@ void SetResizeHandler(ResizeHandler handler) {
 }
 ResizeHandler GetResizeHandler() {
   return Keyboard.OnResize;
+}
+void SetSmallScreenJudge(SmallScreenJudge judge) {
+  Keyboard.OnSmallScreen = judge;
+}
+SmallScreenJudge GetSmallScreenJudge() {
+  return Keyboard.OnSmallScreen;
 }
 
 bool GetCheckBreak() {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/keyboard/keycodes.h"
 
@@ -31,6 +32,13 @@ void Delay(unsigned milliseconds);
 // paste was not taken, so no pasted byte ever arrives as a key.
 size_t ReadPaste(uint8_t* out, size_t max);
 
+// Hands UTF-8 text to the terminal's clipboard after a flush of the screen;
+// false when the terminal has no way to take it. Nothing is ever read back.
+// The back end that has a clipboard installs its sender beside its keys.
+using ClipboardSender = bool (*)(std::string_view text);
+void SetClipboardSender(ClipboardSender sender);
+bool SendToClipboard(std::string_view text);
+
 // What the program does when the terminal goes away or is resized; the
 // real back end calls these from its key wait, with one exception below.
 // Terminate gets the terminating signal (SIGHUP also for a terminal that
@@ -44,6 +52,15 @@ void SetTerminateHandler(TerminateHandler handler);
 TerminateHandler GetTerminateHandler();
 void SetResizeHandler(ResizeHandler handler);
 ResizeHandler GetResizeHandler();
+
+// Keys typed while the terminal is too small for the screen and its notice
+// stands in: the program judges the keys held so far, oldest first, and
+// has them dropped, held for the next, or read in order. Without a judge
+// every key is dropped.
+enum class HeldKeys : uint8_t { Drop, Wait, Take };
+using SmallScreenJudge = HeldKeys (*)(const KeyCode* keys, size_t n);
+void SetSmallScreenJudge(SmallScreenJudge judge);
+SmallScreenJudge GetSmallScreenJudge();
 
 bool GetCheckBreak();
 void SetCheckBreak(bool on);

@@ -8,8 +8,6 @@
 // present/scroll.cpp (scrolling) and present/moves.cpp (rows that moved).
 #include "platform/present/present.h"
 
-#include <cstring>
-
 #include "platform/present/parts.h"
 
 using namespace PresentParts;
@@ -208,28 +206,6 @@ bool PresentAroundCursor(PresentState& st, const PresentFrame& f, PresentOut& ou
 }
 
 }  // namespace
-
-void PresentAppend(PresentOut& out, const char* s, size_t n) {
-  while (n > 0) {
-    if (out.Len == out.Cap) {
-      if (out.Drain == nullptr) {
-        out.Overflowed = true;
-        return;
-      }
-      out.Drain(out);
-    }
-    size_t room = out.Cap - out.Len;
-    const size_t k = n < room ? n : room;
-    std::memcpy(out.Data + out.Len, s, k);
-    out.Len += k;
-    s += k;
-    n -= k;
-  }
-}
-
-void PresentAppend(PresentOut& out, const char* s) {
-  if (s != nullptr) PresentAppend(out, s, std::strlen(s));
-}
 
 void PresentSetup(PresentState& st, const PresentCaps& caps) {
   st.Caps = caps;

@@ -1,6 +1,7 @@
 // The screen model: cells, cursor, text-output window and text attribute.
 #include "platform/screen/screen.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -21,6 +22,8 @@ struct ScreenModel {
   ScrollEvent Scrolls[MaxScrollEvents];
   size_t ScrollCount;        // may exceed MaxScrollEvents: overflow
   uint8_t MinRows, MinCols;  // the layout's smallest screen
+  char Notice[80];           // the line a too-small terminal shows instead
+  uint8_t NoticeLen;         // its length; 0 for the notice's own
   uint32_t Generation;       // ScreenGeneration()
 };
 
@@ -164,6 +167,7 @@ void ScreenInit(int rows, int cols, uint8_t videoMode) {
   Model.Bells = 0;
   Model.ScrollCount = 0;
   Model.MinRows = Model.MinCols = 1;
+  Model.NoticeLen = 0;
 }
 
 // The cells are reshaped in place: a wider row moves its cells to higher
@@ -215,6 +219,14 @@ uint8_t MinimumCols() {
 }
 uint8_t MinimumRows() {
   return Model.MinRows;
+}
+
+void SetScreenNotice(std::string_view line) {
+  Model.NoticeLen = static_cast<uint8_t>(std::min(line.size(), sizeof Model.Notice));
+  std::memcpy(Model.Notice, line.data(), Model.NoticeLen);
+}
+std::string_view ScreenNotice() {
+  return {Model.Notice, Model.NoticeLen};
 }
 
 uint8_t ScreenRows() {

@@ -39,6 +39,11 @@ void ScreenResize(int rows, int cols);
 void SetMinimumScreen(int cols, int rows);
 uint8_t MinimumCols();
 uint8_t MinimumRows();
+// The line a terminal too small for the minimum screen shows in place of
+// its notice's own, such as a question waiting for its answer; empty for
+// the notice's own (as after ScreenInit). Cut to 80 characters.
+void SetScreenNotice(std::string_view line);
+std::string_view ScreenNotice();
 uint8_t VideoMode();  // the mode found at start
 
 // Row-major cells, ScreenCols() per row: cell (row, col) is

@@ -143,7 +143,7 @@ bool FillKey(int firstTimeoutMs) {
 // again. An escape sequence still short of its end counts as none, as its
 // end may take the escape delay to come.
 bool KeyBuffered() {
-  if (Term.HasQueued) return true;
+  if (Term.HasQueued || Term.HeldTaken) return true;
   if (Term.InPaste) return false;  // the paste's bytes are not keys
   for (;;) {
     if (Term.PendingCount > 0 && KeyDecode(Term.Pending, Term.PendingCount, false).Used > 0) {
@@ -159,13 +159,44 @@ void FlushUnlessKeyBuffered() {
   if (!KeyBuffered()) Flush();
 }
 
-// Keys typed while the notice is shown are dropped.
+// A key typed while the notice is shown, held with those before it for the
+// program's judge: dropped, kept for the next, or all read out in order.
+// No sequence the program waits for is as long as the room for them.
+void HoldKey(KeyCode key) {
+  if (Term.HeldCount == sizeof Term.Held / sizeof Term.Held[0]) Term.HeldCount = 0;
+  Term.Held[Term.HeldCount++] = key;
+  const SmallScreenJudge judge = GetSmallScreenJudge();
+  const HeldKeys verdict = judge != nullptr ? judge(Term.Held, Term.HeldCount) : HeldKeys::Drop;
+  if (verdict == HeldKeys::Take) {
+    Term.HeldTaken = true;
+    Term.HeldRead = 0;
+  } else if (verdict == HeldKeys::Drop) {
+    Term.HeldCount = 0;
+  }
+}
+
+// The next of the held keys taken, into key; false when none is left.
+bool TakeHeld(KeyCode& key) {
+  if (!Term.HeldTaken) return false;
+  key = Term.Held[Term.HeldRead++];
+  if (Term.HeldRead == Term.HeldCount) {
+    Term.HeldTaken = false;
+    Term.HeldCount = 0;
+  }
+  return true;
+}
+
 bool BackendKeyWaiting() {
   ServiceSignals();
   FlushUnlessKeyBuffered();
+  if (Term.HeldTaken) return true;
   while (FillKey(0)) {
-    if (!Term.TooSmall) return true;
-    TakeQueued();
+    if (!Term.TooSmall) {
+      Term.HeldCount = 0;  // a sequence begun while too small ends there
+      return true;
+    }
+    HoldKey(TakeQueued());
+    if (Term.HeldTaken) return true;
   }
   return false;
 }
@@ -174,9 +205,14 @@ KeyCode BackendWaitKey() {
   for (;;) {
     ServiceSignals();
     FlushUnlessKeyBuffered();
+    KeyCode key;
+    if (TakeHeld(key)) return key;
     if (!FillKey(-1)) continue;
-    const KeyCode key = TakeQueued();
-    if (!Term.TooSmall) return key;
+    if (!Term.TooSmall) {
+      Term.HeldCount = 0;
+      return TakeQueued();
+    }
+    HoldKey(TakeQueued());
   }
 }
 

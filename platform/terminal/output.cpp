@@ -14,18 +14,40 @@ namespace TerminalParts {
 
 namespace {
 
-// Instead of a model the terminal cannot hold, one centred line; cut to the
-// terminal's width, so a terminal of one cell shows its first letter.
+// Instead of a model the terminal cannot hold, the size needed and the
+// terminal's own on two centred lines, or the program's line (a question
+// waiting for its answer) alone; cut to the terminal, so a terminal of one
+// cell shows the first letter. Of the program's line only plain ASCII goes
+// out as it is.
 void ShowNotice() {
-  if (Term.NoticeShown) return;
-  char text[64];
-  const int n = std::snprintf(text, sizeof text, "Terminal too small: %d x %d needed",
-                              MinimumCols(), MinimumRows());
-  const int len = n < Term.Cols ? n : Term.Cols;
+  char text[sizeof Term.Notice];
+  const std::string_view line = ScreenNotice();
+  int first = static_cast<int>(line.size()), n = first;
+  if (first > 0) {
+    for (size_t i = 0; i < line.size(); ++i)
+      text[i] = line[i] >= ' ' && line[i] < 127 ? line[i] : '?';
+  } else {
+    first = std::snprintf(text, sizeof text, "Terminal too small: %d x %d needed", MinimumCols(),
+                          MinimumRows());
+    n = first + std::snprintf(text + first, sizeof text - static_cast<size_t>(first),
+                              "This terminal: %d x %d", Term.Cols, Term.Rows);
+  }
+  if (Term.NoticeShown && Term.NoticeLen == n &&
+      std::memcmp(Term.Notice, text, static_cast<size_t>(n)) == 0) {
+    return;
+  }
+  std::memcpy(Term.Notice, text, static_cast<size_t>(n));
+  Term.NoticeLen = n;
   Send(TerminfoUnpadded("sgr0"));
   Send(TerminfoUnpadded("clear"));
-  Send(TerminfoParam(TerminfoUnpadded("cup"), (Term.Rows - 1) / 2, (Term.Cols - len) / 2));
-  WriteAll(text, static_cast<size_t>(len));
+  const int top = (Term.Rows - 1) / 2;
+  for (int part = 0, from = 0; from < n && top + part < Term.Rows; ++part) {
+    const int size = part == 0 ? first : n - first;
+    const int len = size < Term.Cols ? size : Term.Cols;
+    Send(TerminfoParam(TerminfoUnpadded("cup"), top + part, (Term.Cols - len) / 2));
+    WriteAll(text + from, static_cast<size_t>(len));
+    from += size;
+  }
   Send(TerminfoUnpadded("civis"));
   Invalidate();
   Term.NoticeShown = true;

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/keyboard/keyboard.h"
 #include "platform/present/present.h"
@@ -36,6 +37,12 @@ struct TerminalState {
   bool HungUp;       // the terminal is gone, or SIGHUP came: never write to it
   bool TooSmall;     // smaller than the layout needs: the notice is shown
   bool NoticeShown;  // and is on the terminal now
+  char Notice[96];   // the notice's lines as last shown, one after the other
+  int NoticeLen;     // their length
+  KeyCode Held[4];   // keys typed meanwhile, being judged or read out
+  size_t HeldCount;  // how many
+  size_t HeldRead;   // of those taken, how many were read
+  bool HeldTaken;    // the held keys are read in order before any other
   // The user's modes, and what a fatal signal handler sends to restore the
   // terminal.
   struct termios SavedModes;
@@ -91,6 +98,9 @@ void DrainOut(PresentOut& out);
 
 // Shows the screen model, or the notice of a terminal too small for it.
 void Flush();
+// The clipboard back end: the text base64-encoded into the description's
+// Ms string (terminal_clipboard.cpp); false where it has none.
+bool Clipboard(std::string_view text);
 
 // ---- Catching signals (terminal/signals.cpp).
 

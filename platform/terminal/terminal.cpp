@@ -169,6 +169,7 @@ bool TerminalStart() {
     Term.NoticeShown = false;
     Term.Active = true;
     SetKeyBackend(&TerminalKeys);
+    SetClipboardSender(Clipboard);
     return true;
   }
   SetLocaleFromEnvironment();
@@ -205,6 +206,7 @@ bool TerminalStart() {
   PrepareRestore(Term.Rows);
   Term.Active = true;
   SetKeyBackend(&TerminalKeys);
+  SetClipboardSender(Clipboard);
 
   static bool registered = false;
   if (!registered && OpenWakePipe()) {

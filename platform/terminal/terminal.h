@@ -20,8 +20,10 @@
 // signal; SIGPIPE and SIGXFSZ are ignored. SIGTSTP gives the
 // user's modes back and stops; SIGCONT repaints the whole screen. SIGWINCH
 // resizes the model to the terminal (up to 255 x 255) and runs the resize
-// handler; a terminal below the minimum screen shows a one-line notice
-// instead, drops the keys typed meanwhile and comes back when enlarged.
+// handler; a terminal below the minimum screen shows a notice instead (the
+// sizes, or the program's line: SetScreenNotice), hands the keys typed
+// meanwhile to the program's judge (SetSmallScreenJudge) and comes back
+// when enlarged.
 // A real fault in the program (abort and assert included) restores the
 // terminal and runs the terminate handler from the signal handler, once,
 // before the process dies by that signal. Whatever gives the terminal back turns the input modes off

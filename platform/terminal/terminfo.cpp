@@ -90,3 +90,7 @@ bool TerminfoFlag(const char* name) {
 const char* TerminfoParam(const char* cap, int a, int b) {
   return tiparm(cap, a, b);
 }
+
+const char* TerminfoParamText(const char* cap, const char* a, const char* b) {
+  return tiparm(cap, a, b);
+}

@@ -28,3 +28,8 @@ bool TerminfoFlag(const char* name);
 // The parametrised string cap (not nullptr) evaluated for (a, b); nullptr
 // when it cannot be. The text lasts until the next call.
 const char* TerminfoParam(const char* cap, int a, int b);
+
+// The parametrised string cap (not nullptr) evaluated for two strings, as
+// the clipboard's Ms takes them; nullptr when it cannot be. The text lasts
+// until the next call.
+const char* TerminfoParamText(const char* cap, const char* a, const char* b);

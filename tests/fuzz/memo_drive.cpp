@@ -14,6 +14,8 @@
 #include "memo/find.h"
 #include "memo/goto.h"
 #include "memo/keys.h"
+#include "memo/marks.h"
+#include "memo/replace.h"
 #include "memo/state.h"
 #include "memo/status.h"
 #include "memo/textstore.h"
@@ -21,8 +23,8 @@
 #include "platform/keyboard/keyboard.h"
 #include "platform/screen/screen.h"
 #include "shell/bindings.h"
-#include "support/fake_terminal.h"
 #include "tests/memo/invariants.h"
+#include "tests/support/fake_terminal.h"
 
 DriveCounts Counts;
 
@@ -118,6 +120,9 @@ bool KeepsContent(uint8_t cmd) {
     case CmdDeleteLine:
     case CmdDeleteWord:
     case CmdPaste:
+    case CmdBlockCopy:
+    case CmdBlockMove:
+    case CmdBlockDelete:
     case CmdUndo:
     case CmdRedo:
       return false;
@@ -189,6 +194,21 @@ void CheckPaste(const MemoState& s, const uint8_t* content, uint32_t len) {
   }
 }
 
+// A block moved holds the same characters as before, in another order.
+void CheckBlockEdit(const uint8_t* content, uint32_t len, uint8_t cmd) {
+  const uint8_t* before = R.Content[R.ContentSide];
+  if (len == R.ContentLen && memcmp(content, before, len) == 0) return;
+  ++Counts.BlockEdits;
+  if (cmd != CmdBlockMove) return;
+  ++Counts.ContentChecks;
+  uint32_t count[256] = {};
+  for (uint32_t i = 0; i < len; ++i) ++count[content[i]];
+  for (uint32_t i = 0; i < R.ContentLen; ++i) --count[before[i]];
+  for (uint32_t c : count) {
+    if (c != 0) Fail("a block move changed the characters the text holds", cmd);
+  }
+}
+
 void AfterCommand(const MemoState& s, const EditSession& e, uint8_t cmd) {
   ++Counts.Commands;
   CheckViewDue();
@@ -201,6 +221,9 @@ void AfterCommand(const MemoState& s, const EditSession& e, uint8_t cmd) {
   const int side = 1 - R.ContentSide;
   const uint32_t len = TextContent(s, e, R.Content[side]);
   if (cmd == CmdPaste) CheckPaste(s, R.Content[side], len);
+  if (cmd == CmdBlockCopy || cmd == CmdBlockMove || cmd == CmdBlockDelete) {
+    CheckBlockEdit(R.Content[side], len, cmd);
+  }
   if (KeepsContent(cmd)) {
     ++Counts.ContentChecks;
     if (len != R.ContentLen || memcmp(R.Content[side], R.Content[R.ContentSide], len) != 0) {
@@ -213,11 +236,22 @@ void AfterCommand(const MemoState& s, const EditSession& e, uint8_t cmd) {
   R.Pasted.clear();
 }
 
-// Whether screen cell (row, col) shows byte b as the window draws it.
-bool ShowsByte(const MemoState& s, uint8_t row, uint8_t col, uint8_t b) {
+// Whether screen cell (row, col) shows byte b as the window draws it, in
+// the block's look when it is one of the block's characters.
+bool ShowsByte(const MemoState& s, uint8_t row, uint8_t col, uint8_t b, bool block) {
   const Cell c = ScreenCell(row, col);
-  if (s.CtrlAttr != s.TextAttr && b < 32) return c.Ch == b + 64 && c.Attrib == s.CtrlAttr;
-  return c.Ch == b && c.Attrib == s.TextAttr;
+  const auto look = [block](Attr a) { return block ? BlockAttr(a) : a; };
+  if (s.CtrlAttr != s.TextAttr && b < 32) return c.Ch == b + 64 && c.Attrib == look(s.CtrlAttr);
+  return c.Ch == b && c.Attrib == look(s.TextAttr);
+}
+
+// The block's positions in the text the user sees, begin..end-1; empty when
+// it is not shown.
+void ShownBlock(const EditSession& e, uint32_t& begin, uint32_t& end) {
+  begin = end = 0;
+  if (!BlockShown(e)) return;
+  begin = MarkPos(e, MarkBegin);
+  end = MarkPos(e, MarkEnd);
 }
 
 // What is wrong with the view after the view step of a pass: the window
@@ -236,12 +270,16 @@ const char* ViewFault(const MemoState& s, const EditSession& e, uint32_t eof) {
       CursorRow() != s.WinTop + (s.CurLine - s.TopLine)) {
     return "screen cursor not on the cursor's cell";
   }
+  uint32_t blockBegin = 0, blockEnd = 0;
+  ShownBlock(e, blockBegin, blockEnd);
   uint32_t pos = s.TopPos;
   for (int r = 0; r < height; ++r) {
     const int n = s.TopLine + r;
     const uint8_t* text = nullptr;
-    uint32_t len = 0, end = eof;
+    uint32_t len = 0, end = eof, shownAt = pos;
     if (n <= s.LineCount) {
+      // Below the current line the text stands moved by its pending edit.
+      if (n > s.CurLine) shownAt = pos + TrimmedLength(e) - e.SavedLine.Len();
       for (uint32_t p = pos; p + 1 < eof; ++p) {
         if (s.Buffer[p - 1] == CR && s.Buffer[p] == LF) {
           end = p;
@@ -261,7 +299,9 @@ const char* ViewFault(const MemoState& s, const EditSession& e, uint32_t eof) {
       const uint32_t from = s.ColOffset + static_cast<uint32_t>(c);
       const uint8_t b = from <= len ? text[from - 1] : Blank;
       const uint8_t col = static_cast<uint8_t>(s.WinLeft + c - 1);
-      if (!ShowsByte(s, row, col, b)) {
+      const uint32_t at = shownAt + from - 1;
+      const bool inBlock = from <= len && at >= blockBegin && at < blockEnd;
+      if (!ShowsByte(s, row, col, b, inBlock)) {
         static char why[96];
         const Cell got = ScreenCell(row, col);
         std::snprintf(why, sizeof why, "window cell (%u, %u) shows %u/%02X instead of byte %u", row,
@@ -282,7 +322,9 @@ void StatusHook(MemoState& s) {
   CheckViewDue();
   MemoShowStatus(s);
   const EditSession* e = MemoActiveSession();
-  if (e == nullptr) Fail("status hook called outside an edit call");
+  // Between calls a replace draws the window over each match it asks about,
+  // the status line with it; there is no pass to judge then.
+  if (e == nullptr) return;
   // The text holds no 26 of its own, so the first one after TopPos ends it.
   const void* end26 = memchr(s.Buffer + s.TopPos - 1, EndOfText, s.BufSize - s.TopPos + 1u);
   if (end26 == nullptr) Fail("no end of text after TopPos");
@@ -415,6 +457,36 @@ void CheckCallEnd(uint8_t cmd) {
   if (changed && !s.Modified) Fail("text differs from the loaded one but Modified is false", cmd);
 }
 
+// An answer at each match from the keys: y, n, a, Esc, and any other key
+// for Esc too.
+ReplaceAnswer AnswerFromKeys(MemoState& s) {
+  if (const char* why = CheckInvariants(s, nullptr)) Fail(why, CmdReplace);
+  ReplaceAnswer answer;
+  return ReplaceAnswerOf(KeyChar(ReadInputKey()), answer) ? answer : ReplaceAnswer::Stop;
+}
+
+// A replace between calls, as autoedit makes one after its keys, of up to
+// two bytes from the start of the line after the cursor's by the next two
+// of the text or by nothing. The text keeps its invariants at every
+// question and after.
+void ReplaceBetweenCalls(uint8_t cmd) {
+  MemoState& s = R.St;
+  EditSession e{};
+  e.State = &s;
+  const uint16_t from = LineStart(e, static_cast<int16_t>(s.CurLine % s.LineCount + 1));
+  char find[2], with[2];
+  size_t n = 0, m = 0;
+  for (; n < sizeof find && from + n < s.EofPos; ++n)
+    find[n] = static_cast<char>(BufAt(s, static_cast<uint16_t>(from + n)));
+  for (; m < sizeof with && from + n + m < s.EofPos && (from & 1) != 0; ++m) {
+    with[m] = static_cast<char>(BufAt(s, static_cast<uint16_t>(from + n + m)));
+  }
+  const ReplaceResult r = MemoReplace(s, {find, n}, {with, m}, AnswerFromKeys);
+  if (const char* why = CheckInvariants(s, nullptr)) Fail(why, cmd);
+  if (r.Count > r.Found) Fail("more replaced than found", cmd);
+  Counts.Replaced += r.Count;
+}
+
 // A search between calls, as the programs make one after the find keys, for
 // up to three bytes from the start of the line after the cursor's, in
 // capitals. Found, the cursor stands on them in the window; not found,
@@ -545,6 +617,7 @@ void RunInput(const uint8_t* data, size_t size) {
     AddExitBindings();
     AddUndoBindings();
     AddLineCheckBinding();
+    AddBlockBindings(true);
   }
   if (flags & 64) MemoHelpHook = HelpHook;
 
@@ -591,6 +664,7 @@ void RunInput(const uint8_t* data, size_t size) {
     const uint8_t cmd = MemoEdit(s, (calls >> (2 + call) & 1) != 0, script);
     CheckCallEnd(cmd);
     if (cmd == CmdFind || cmd == CmdFindNext) FindBetweenCalls(cmd);
+    if (cmd == CmdReplace) ReplaceBetweenCalls(cmd);
     if (cmd == CmdGoToLine) GoToBetweenCalls(cmd);
     if (cmd == CmdCheckLines) CheckLinesBetweenCalls(cmd);
   }

@@ -54,7 +54,9 @@ struct DriveCounts {
   uint64_t LongLines;      // inputs with a line over 255 characters
   uint64_t HelpCalls;      // calls of the help hook
   uint64_t Finds;          // searches between calls that found their text
+  uint64_t Replaced;       // matches replaced between calls
   uint64_t Pastes;         // paste commands carried out
+  uint64_t BlockEdits;     // block copies, moves and deletions that changed the text
   uint64_t GoTos;          // moves to a line between calls
   uint64_t LineChecks;     // checks of the Auto File's lines between calls
   uint64_t Faults;         // of those, the ones that went to a line at fault

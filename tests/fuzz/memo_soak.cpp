@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "memo/command_table.h"
 #include "tests/fuzz/memo_drive.h"
 
 namespace {
@@ -124,8 +125,10 @@ void PutScript() {
   Put(static_cast<uint8_t>(n));
   for (uint32_t i = 0; i < n; ++i) {
     const uint32_t r = Below(100);
-    if (r < 80) {
+    if (r < 75) {
       Put(static_cast<uint8_t>(2 + Below(33)));
+    } else if (r < 80) {
+      Put(static_cast<uint8_t>(CmdBlockBegin + Below(CmdToBlockEnd - CmdBlockBegin + 1)));
     } else if (r < 90) {
       Put(1);
     } else if (r < 95) {
@@ -157,9 +160,14 @@ void PutKey() {
   static constexpr uint8_t scans[] = {0x13, 0x3B, 0x3C, 0x47, 0x48, 0x49, 0x4B, 0x4D,
                                       0x4F, 0x50, 0x51, 0x52, 0x53, 0x73, 0x74, 0x75,
                                       0x76, 0x77, 0x84, 0x5F, 0x69, 0x3D};
+  // The block's keys: Ctrl-K or Ctrl-Q and a letter, as the bindings take them.
+  static constexpr char blockKeys[] = "BKLHCVYbkcvAa";
   const uint32_t r = Below(1000);
-  if (r < 450) {
+  if (r < 420) {
     Put(static_cast<uint8_t>(OneIn(5) ? ' ' : 'a' + Below(26)));
+  } else if (r < 450) {
+    Put(OneIn(6) ? 17 : 11);
+    Put(static_cast<uint8_t>(blockKeys[Below(sizeof blockKeys - 1)]));
   } else if (r < 700) {
     Put(controls[Below(sizeof controls)]);
   } else if (r < 960) {
@@ -255,8 +263,10 @@ int main(int argc, char** argv) {
               ", content compared %" PRIu64 "\n",
               Counts.FullBuffer, Counts.AtLineLimit, Counts.ContentChecks);
   std::printf("awkward texts %" PRIu64 " (lines over 255: %" PRIu64 "), help calls %" PRIu64
-              ", searches found %" PRIu64 ", pastes %" PRIu64 "\n",
-              Counts.BadTexts, Counts.LongLines, Counts.HelpCalls, Counts.Finds, Counts.Pastes);
+              ", searches found %" PRIu64 ", pastes %" PRIu64 ", block edits %" PRIu64
+              ", matches replaced %" PRIu64 "\n",
+              Counts.BadTexts, Counts.LongLines, Counts.HelpCalls, Counts.Finds, Counts.Pastes,
+              Counts.BlockEdits, Counts.Replaced);
   std::printf("moves to a line %" PRIu64 ", line checks %" PRIu64 " (at a fault: %" PRIu64 ")\n",
               Counts.GoTos, Counts.LineChecks, Counts.Faults);
   std::puts("all checks held");

@@ -1,6 +1,6 @@
 // Screen-test harness: a program in a pseudo-terminal, libvterm as its
 // terminal, keys by name from the terminal description of the chosen TERM.
-#include "harness/harness.h"
+#include "tests/harness/harness.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -21,7 +21,7 @@
 
 #include "platform/screen/cp437.h"
 #include "platform/terminal/terminfo.h"
-#include "support/key_script.h"
+#include "tests/support/key_script.h"
 
 namespace fs = std::filesystem;
 

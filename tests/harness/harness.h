@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "support/key_script.h"
-#include "support/pty_session.h"
+#include "tests/support/key_script.h"
+#include "tests/support/pty_session.h"
 
 struct FixtureFile {
   std::string Name;

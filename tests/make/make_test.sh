@@ -16,7 +16,8 @@ fail() {
 
 # The test packages stay installed for everyone else on the machine: they are
 # hidden from this build only, libvterm by a pkg-config that does not know it
-# while $work/hidden exists, GoogleTest from CMake's own search.
+# while $work/hidden exists, GoogleTest and Google Benchmark from CMake's own
+# search.
 mkdir "$work/bin"
 cat > "$work/bin/pkg-config" <<SCRIPT
 #!/bin/sh
@@ -26,7 +27,7 @@ fi
 exec $(command -v pkg-config) "\$@"
 SCRIPT
 chmod +x "$work/bin/pkg-config"
-hide_gtest=-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
+hide_cmake_packages="-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON"
 
 # Names the file's lines that mention `make deps`; there must be one.
 deps_line() {
@@ -54,14 +55,15 @@ make BUILD="$b" test >"$work/log" 2>&1 || fail "make test after make without lib
 grep -q "^100% tests passed" "$work/log" || fail "make test ran no tests"
 echo "ok: a failed configure runs again, and make test after a plain make builds the tests"
 
-# 2. Neither GoogleTest nor libvterm: `make` builds the two programs alone,
-#    linked with only the terminfo and C libraries, and names both packages.
+# 2. None of GoogleTest, Google Benchmark and libvterm: `make` builds the two
+#    programs alone, linked with only the terminfo and C libraries, and names
+#    the three packages.
 c="$work/bare"
 touch "$work/hidden"
-PATH="$work/bin:$PATH" make BUILD="$c" CMAKE_ARGS="$hide_gtest" >"$work/log" 2>&1 ||
+PATH="$work/bin:$PATH" make BUILD="$c" CMAKE_ARGS="$hide_cmake_packages" >"$work/log" 2>&1 ||
   fail "make without the test packages"
 line=$(deps_line "$work/log" "make without the test packages")
-case "$line" in *libgtest-dev*libvterm-dev*"make test"*) ;; *) fail "the line: $line" ;; esac
+case "$line" in *libgtest-dev*libbenchmark-dev*libvterm-dev*"make test"*) ;; *) fail "the line: $line" ;; esac
 built=$(ls "$c/bin")
 [ "$(echo $built)" = "autoedit resultview" ] || fail "built more than the programs: $(echo $built)"
 for program in autoedit resultview; do

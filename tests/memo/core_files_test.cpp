@@ -91,21 +91,31 @@ TEST_F(CoreFiles, LoadFaultsLeaveNoFileOpen) {
   WriteFile(P("text.txt"), "abc");
   struct Case {
     FileStep Step;
+    unsigned Nth;
     int Err;
     uint8_t Result;
   };
   const Case cases[] = {
-      {FileStep::Open, EACCES, LoadNoFile},    {FileStep::Open, ENOTDIR, LoadPathNotFound},
-      {FileStep::Open, ENOENT, LoadNoFile},    {FileStep::Open, EIO, LoadReadError},
-      {FileStep::Open, EMFILE, LoadReadError}, {FileStep::Open, ENOMEM, LoadReadError},
-      {FileStep::Open, EINTR, LoadOk},  // tried again
-      {FileStep::Size, EIO, LoadReadError},    {FileStep::Read, EIO, LoadReadError},
-      {FileStep::Read, 0, LoadReadError},      {FileStep::Close, EIO, CloseError},
+      {FileStep::Open, 1, EACCES, LoadNoFile},
+      {FileStep::Open, 1, ENOTDIR, LoadPathNotFound},
+      {FileStep::Open, 1, ENOENT, LoadNoFile},
+      {FileStep::Open, 1, EIO, LoadReadError},
+      {FileStep::Open, 1, EMFILE, LoadReadError},
+      {FileStep::Open, 1, ENOMEM, LoadReadError},
+      {FileStep::Open, 1, EINTR, LoadOk},  // tried again
+      {FileStep::Open, 2, EACCES, LoadNoFile},
+      {FileStep::Open, 2, EIO, LoadReadError},
+      {FileStep::Size, 1, EIO, LoadReadError},
+      {FileStep::Read, 1, EIO, LoadReadError},
+      {FileStep::Read, 1, 0, LoadReadError},
+      {FileStep::Close, 1, EIO, LoadOk},  // of the descriptor the file was looked at through
+      {FileStep::Close, 2, EIO, CloseError},
   };
+
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.Step) * 1000 + c.Err);
     ResetFileFaults();
-    FailFileStep(c.Step, 1, c.Err);
+    FailFileStep(c.Step, c.Nth, c.Err);
     std::vector<uint8_t> buf(16, 'x');
     int32_t size = 0;
     EXPECT_EQ(Load(P("text.txt"), buf, size), c.Result);

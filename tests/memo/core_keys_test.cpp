@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "tests/memo/test_support.h"
+#include "tests/support/fake_terminal.h"
 
 namespace {
 
@@ -45,25 +46,15 @@ uint16_t EndMarker(const uint8_t* table) {
   return i;
 }
 
-// Keys handed out one by one; running out fails the test and ends the
-// sequence with Esc instead of hanging.
-struct KeyScript {
-  std::vector<KeyCode> Keys;
-  size_t Next = 0;
-};
-KeyScript script;
-KeyCode NextKey() {
-  if (script.Next >= script.Keys.size()) {
-    ADD_FAILURE() << "key script ran out";
-    return Esc;
-  }
-  return script.Keys[script.Next++];
-}
-
+// Keys from the fake terminal's queue; running out fails the test and ends
+// the sequence with Esc instead of hanging.
 uint8_t Read(std::vector<KeyCode> keys, size_t& used, KeyCode& last) {
-  script = KeyScript{std::move(keys)};
-  const uint8_t cmd = ReadCommand(MemoKeyTable, NextKey, last);
-  used = script.Next;
+  FakeTerminalStart();
+  SetFakeKeysExhausted([] { ADD_FAILURE() << "key script ran out"; });
+  FakeKeyCodes(keys.data(), keys.size());
+  const uint8_t cmd = ReadCommand(MemoKeyTable, ReadKeyWord, last);
+  used = keys.size() - FakeKeysLeft();
+  SetFakeKeysExhausted(nullptr);
   return cmd;
 }
 

@@ -14,27 +14,6 @@ struct CommandCase {
   int StartCol = 0;  // when not 0, the cursor column instead of the marker's
 };
 
-EditOptions NoWrap() {
-  EditOptions o;
-  o.Wrap = false;
-  return o;
-}
-EditOptions Overwrite() {
-  EditOptions o;
-  o.Insert = false;
-  return o;
-}
-EditOptions NoIndent() {
-  EditOptions o;
-  o.Indent = false;
-  return o;
-}
-EditOptions OverwriteNoWrap() {
-  EditOptions o = Overwrite();
-  o.Wrap = false;
-  return o;
-}
-
 const std::string Long127 = Repeat('a', 127);
 const std::string Line72 = Repeat('a', 72);
 const std::string Pad89 = Repeat(' ', 89);

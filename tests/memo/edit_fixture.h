@@ -16,8 +16,8 @@
 #include "memo/status.h"
 #include "memo/view.h"
 #include "memo/wrap.h"
-#include "support/fake_terminal.h"
 #include "tests/memo/test_support.h"
+#include "tests/support/fake_terminal.h"
 
 // In fixtures '\n' stands for the line end CR LF.
 inline std::string Crlf(std::string_view t) {
@@ -45,6 +45,28 @@ struct EditOptions {
   uint8_t Margin = 78;
   Attr Ctrl = 0x70;  // control-character attribute; the text's is 0x07
 };
+
+// Option sets the case tables share.
+inline EditOptions NoWrap() {
+  EditOptions o;
+  o.Wrap = false;
+  return o;
+}
+inline EditOptions Overwrite() {
+  EditOptions o;
+  o.Insert = false;
+  return o;
+}
+inline EditOptions NoIndent() {
+  EditOptions o;
+  o.Indent = false;
+  return o;
+}
+inline EditOptions OverwriteNoWrap() {
+  EditOptions o = Overwrite();
+  o.Wrap = false;
+  return o;
+}
 
 // Checks done after every command: the text store's invariants and the ones
 // the loop itself keeps (room, window, no line end inside the current line).

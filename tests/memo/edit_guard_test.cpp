@@ -1,5 +1,6 @@
-// Edits that would break the text: growth past the buffer, and a CR brought
-// next to an LF inside a line (which would turn into a line end).
+// Edits that would break the text: growth past the buffer, a CR brought
+// next to an LF inside a line (which would turn into a line end), and lines
+// held in part in a full buffer.
 #include "tests/memo/edit_fixture.h"
 
 namespace {
@@ -165,6 +166,49 @@ TEST_F(EditTest, TabNeverOverfillsAHeldLine) {
   EXPECT_EQ(Text(), "a\n" + held);
   EXPECT_EQ(St.CurCol, 1);
   EXPECT_EQ(Errors(), (std::vector<uint16_t>{ErrLineLimitReached, ErrLineLimitExceeded}));
+}
+
+// Lines held in part in a full buffer, found by the fuzz target.
+
+// A line longer than 255 characters in a full buffer can be neither split
+// nor broken in place, so its first 255 characters are held; Ctrl-F across
+// them must keep the cursor column in range, not wrap it round to 0.
+TEST_F(EditTest, WordRightOnAHeldLongLineKeepsTheColumnInRange) {
+  const std::string text = Repeat('a', 300);
+  EditOptions o;
+  o.BufSize = static_cast<uint16_t>(text.size() + 3);
+  OpenRaw(text, o);
+  Script({CmdWordRight, 0});
+  EXPECT_GE(St.CurCol, 1);
+  EXPECT_LE(St.CurCol, MemoMaxLineLen + 1);
+}
+
+// A held line's last blanks are followed by the rest of the line: moving
+// off it must not drop the blank at column 255 and join the words around it.
+TEST_F(EditTest, LeavingAHeldLineKeepsItsBlankAtColumn255) {
+  const std::string text = Repeat('a', 254) + " " + Repeat('b', 45) + "\r\nc";
+  EditOptions o;
+  o.BufSize = static_cast<uint16_t>(text.size() + 3);
+  OpenRaw(text, o);
+  Script({CmdDown, 0});
+  EXPECT_EQ(Raw(), text);
+  EXPECT_EQ(St.CurLine, 2);
+}
+
+// Enter on a held line that the store makes whole again, ending in a blank:
+// the line left behind must not be stored once more over the empty line the
+// break leaves at the cursor.
+TEST_F(EditTest, EnterOnAShortenedHeldLineStoresItOnce) {
+  const std::string text = Repeat('a', 255) + " ";
+  EditOptions o;
+  o.BufSize = static_cast<uint16_t>(text.size() + 3);
+  OpenRaw(text, o);
+  std::vector<uint8_t> script(130, CmdDeleteChar);
+  script.push_back(CmdNewLine);
+  script.push_back(0);
+  Script(script);
+  EXPECT_EQ(Raw(), "\r\n" + Repeat('a', 125));
+  EXPECT_EQ(St.CurLine, 2);
 }
 
 }  // namespace

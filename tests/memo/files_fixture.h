@@ -33,6 +33,7 @@ inline std::string ReadFile(const fs::path& p) {
 class CoreFiles : public MemoTest {
  protected:
   fs::path Dir;
+  static inline uint8_t SaveBlock[65521];
 
   void SetUp() override {
     MemoTest::SetUp();
@@ -41,6 +42,7 @@ class CoreFiles : public MemoTest {
     Dir = pattern;
     // Open to the unprivileged user the read-only cases run as.
     fs::permissions(Dir, fs::perms::all);
+    MemoSetSaveBlock(SaveBlock, sizeof SaveBlock);  // as the programs reserve it
   }
   void TearDown() override {
     fs::remove_all(Dir);

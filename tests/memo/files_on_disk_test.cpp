@@ -158,6 +158,13 @@ TEST_F(CoreFiles, ChangesOnDiskAreFoundAndMayBeAccepted) {
     fs::rename(P("new"), name);
   };
   const auto remove = [&] { fs::remove(name); };
+  const auto sneak = [&] {  // the same size, and the modification time put back
+    struct stat st;
+    ASSERT_EQ(stat(name.c_str(), &st), 0);
+    WriteFile(name, std::string(static_cast<size_t>(st.st_size), 'z'));
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, name.c_str(), times, 0), 0);
+  };
   struct Case {
     const char* Name;
     bool Exists;  // at the load
@@ -167,7 +174,7 @@ TEST_F(CoreFiles, ChangesOnDiskAreFoundAndMayBeAccepted) {
   const Case cases[] = {
       {"rewritten", true, rewrite, true}, {"touched", true, touch, true},
       {"replaced", true, replace, false}, {"removed", true, remove, true},
-      {"created", false, rewrite, false},
+      {"created", false, rewrite, false}, {"rewritten, its time put back", true, sneak, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

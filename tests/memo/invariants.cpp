@@ -41,12 +41,26 @@ const char* CheckInvariants(const MemoState& s, const EditSession* e) {
   if (!IsLineStart(s, s.CurLine, s.CurPos)) return "CurPos is not the start of CurLine";
   if (!IsLineStart(s, s.SeekLine, s.SeekPos)) return "SeekPos is not the start of SeekLine";
   if (s.CurCol < 1) return "CurCol below 1";
-  if (e == nullptr) return nullptr;
+  if (e == nullptr) {
+    if (s.BlockBegin > s.EofPos || s.BlockEnd > s.EofPos) return "a block mark past the text";
+    return nullptr;
+  }
   if (e->State != &s) return "session of another state";
   const uint16_t len = static_cast<uint16_t>(NextLineEnd(s, s.CurPos) - s.CurPos);
   LineString stored;
   stored.Assign(std::string_view(reinterpret_cast<const char*>(&BufAt(s, s.CurPos)), len));
   if (!(stored == e->SavedLine)) return "SavedLine differs from the stored line";
+  const uint32_t end = uint32_t{s.EofPos} + e->ParkedBytes;
+  for (int m = 0; m < 2; ++m) {
+    const uint16_t field = m == 0 ? s.BlockBegin : s.BlockEnd;
+    if (e->MarkCol[m] == 0 ? field > end : e->MarkCol[m] > e->LineBuf.Len() + 1) {
+      return "a block mark past the text or its line";
+    }
+    // A mark on the current line follows LineBuf's edits only as a column.
+    if (e->MarkCol[m] == 0 && field >= s.CurPos && field <= s.CurPos + len && len <= 255) {
+      return "a block mark on the current line is not a column";
+    }
+  }
   return nullptr;
 }
 

@@ -23,15 +23,10 @@ class PasteTest : public EditTest {
   }
 };
 
-EditOptions NoWrap() {
-  EditOptions o;
-  o.Wrap = false;
+// Wrap off in a buffer of 1024 bytes.
+EditOptions NoWrapIn1K() {
+  EditOptions o = NoWrap();
   o.BufSize = 1024;
-  return o;
-}
-EditOptions Overwrite() {
-  EditOptions o;
-  o.Insert = false;
   return o;
 }
 
@@ -64,11 +59,11 @@ const PasteCase PasteCases[] = {
     {"TrailingBlanksGoAsWhenTyped", "", "ab  \r\n  \r\ncd", "ab\n\ncd", 3, 3},
     {"OverwriteModeInsertsToo", "ab|cd", "x\r\ny", "abx\nycd", 2, 2, Overwrite()},
     {"LongLineBrokenAt127WithoutWrap", "", Repeat('x', 300),
-     Repeat('x', 127) + "\n" + Repeat('x', 127) + "\n" + Repeat('x', 46), 3, 47, NoWrap()},
+     Repeat('x', 127) + "\n" + Repeat('x', 127) + "\n" + Repeat('x', 46), 3, 47, NoWrapIn1K()},
     {"LongLineIntoALineWithoutWrap", "ab|cd", X200,
-     "ab" + Repeat('x', 123) + "\n" + Repeat('x', 77) + "cd", 2, 78, NoWrap()},
+     "ab" + Repeat('x', 123) + "\n" + Repeat('x', 77) + "cd", 2, 78, NoWrapIn1K()},
     {"BlanksPastTheLongestLineGoOn", "", "ab" + Repeat(' ', 130) + "c",
-     "ab\n" + Repeat(' ', 5) + "c", 2, 7, NoWrap()},
+     "ab\n" + Repeat(' ', 5) + "c", 2, 7, NoWrapIn1K()},
 };
 
 void PrintTo(const PasteCase& c, std::ostream* os) {

@@ -19,13 +19,21 @@ const std::string OldText = "old\r\ntext, longer than the new one";
 const std::string OlderText = "older";
 const std::string NewText = "new\r\nline";
 
-// The three ways a save goes: a new file renamed over the old one, the old
-// one written over because it has another name, and a file that is new.
-enum class Path { Replace, InPlace, Create };
-constexpr Path Paths[] = {Path::Replace, Path::InPlace, Path::Create};
+// The ways a save goes: a new file renamed over the old one, the old one
+// written over because it has another name, the same where the directory
+// takes no new files (no temporary, no backup: the old bytes are kept in
+// the reserved block), and a file that is new.
+enum class Path { Replace, InPlace, Bare, Create };
+constexpr Path Paths[] = {Path::Replace, Path::InPlace, Path::Bare, Path::Create};
 
 const char* PathName(Path p) {
-  return p == Path::Replace ? "replace" : p == Path::InPlace ? "in place" : "create";
+  constexpr const char* Names[] = {"replace", "in place", "in place, no backup", "create"};
+  return Names[static_cast<int>(p)];
+}
+
+// The directory of the bare path refuses every new file.
+void Refuse(Path p) {
+  if (p == Path::Bare) FailFileStepFrom(FileStep::Create, 1, EACCES);
 }
 
 class SaveSafety : public CoreFiles {
@@ -36,8 +44,10 @@ class SaveSafety : public CoreFiles {
     fs::remove_all(Dir);
     fs::create_directory(Dir);
     if (p != Path::Create) WriteFile(P("Input.dat"), OldText);
-    if (p == Path::InPlace) fs::create_hard_link(P("Input.dat"), P("other.dat"));
+    if (p == Path::InPlace || p == Path::Bare) fs::create_hard_link(P("Input.dat"), P("other.dat"));
     WriteFile(P("Input.BAK"), OlderText);
+    MemoAcceptDiskFile(P("Input.dat"));  // as loaded: the save checks it under its lock
+    Refuse(p);
   }
 
   // The text a load of Input.dat gives, or "<none>".
@@ -61,19 +71,26 @@ class SaveSafety : public CoreFiles {
       EXPECT_TRUE(whole) << text;
     }
     const std::string backup = ReadFile(P("Input.BAK"));
-    EXPECT_TRUE(backup == OlderText || (p != Path::Create && backup == OldText)) << backup;
-    if (p == Path::InPlace) {
+    const bool backedUp = p == Path::Replace || p == Path::InPlace;
+    EXPECT_TRUE(backup == OlderText || (backedUp && backup == OldText)) << backup;
+    if (p == Path::InPlace || p == Path::Bare) {
       EXPECT_TRUE(fs::equivalent(P("Input.dat"), P("other.dat")));
     }
     for (const std::string& name : Names()) {
       const bool known = name == "Input.dat" || name == "Input.BAK" || name == "other.dat";
-      EXPECT_TRUE(known || (leftoversAllowed && name.find(".~") != std::string::npos)) << name;
+      const bool leftover = leftoversAllowed && name.find(".~") != std::string::npos;
+      EXPECT_TRUE(known || leftover) << name;
+      // A temporary under a name is always a whole file.
+      const std::string bytes = ReadFile(Dir / name);
+      EXPECT_TRUE(!leftover || bytes == OldText || bytes == NewText + "\x1A") << name << bytes;
     }
   }
 
-  // A save with no fault writes the new text and keeps the old as backup.
-  void ExpectSecondSaveWorks(Path p) {
+  // A save with no fault writes the new text and keeps the old as backup;
+  // fresh, as after a new load, where the process that saved died.
+  void ExpectSecondSaveWorks(Path p, bool fresh = false) {
     ResetFileFaults();
+    if (fresh) MemoAcceptDiskFile(P("Input.dat"));
     const std::string before = ReadFile(P("Input.dat"));
     MemoText t(NewText);
     t.State.Modified = true;
@@ -83,7 +100,7 @@ class SaveSafety : public CoreFiles {
       // A file cut short by a kill may hold more than its text after the 26.
       EXPECT_EQ(ReadFile(P("Input.BAK")).substr(0, before.size()), before);
     }
-    if (p == Path::InPlace) {
+    if (p == Path::InPlace || p == Path::Bare) {
       EXPECT_TRUE(fs::equivalent(P("Input.dat"), P("other.dat")));
     }
   }
@@ -112,6 +129,7 @@ TEST_F(SaveSafety, EveryFailingStepLeavesBothFilesWhole) {
         for (int err : errors) {
           const FileStep step = static_cast<FileStep>(s);
           if (err == 0 && step != FileStep::Read && step != FileStep::Write) continue;
+          if (p == Path::Bare && step == FileStep::Create) continue;  // refused throughout
           SCOPED_TRACE(std::string(PathName(p)) + ": step " + std::to_string(s) + " #" +
                        std::to_string(nth) + " errno " + std::to_string(err));
           Prepare(p);
@@ -120,7 +138,7 @@ TEST_F(SaveSafety, EveryFailingStepLeavesBothFilesWhole) {
           t.State.Modified = true;
           const uint8_t r = Save(t, P("Input.dat"), true);
           EXPECT_TRUE(r == SaveOk || r == SaveCreateError || r == SaveWriteError ||
-                      r == CloseError);
+                      r == CloseError || r == BackupCreateError || r == BackupWriteError);
           EXPECT_EQ(t.State.Modified, r != SaveOk);
           ExpectWhole(p, r == SaveOk, false);
           ExpectSecondSaveWorks(p);
@@ -147,15 +165,25 @@ TEST_F(SaveSafety, FailingStepsReportTheirStep) {
       {Path::Replace, FileStep::Write, 1, 0, SaveWriteError, OldText, OlderText},
       {Path::Replace, FileStep::Mode, 1, EPERM, SaveCreateError, OldText, OlderText},
       {Path::Replace, FileStep::Sync, 1, EIO, CloseError, OldText, OlderText},
-      {Path::Replace, FileStep::Close, 1, EIO, CloseError, OldText, OlderText},
+      {Path::Replace, FileStep::Close, 2, EIO, CloseError, OldText,
+       OlderText},                                                        // #1: the lock's look
       {Path::Replace, FileStep::Link, 1, EXDEV, SaveOk, fresh, OldText},  // a copy instead
       {Path::Replace, FileStep::Rename, 1, EIO, SaveCreateError, OldText, OlderText},
-      {Path::Replace, FileStep::Rename, 2, EIO, SaveOk, fresh, OlderText},  // the backup's
+      // The backup's: the text is in place, the backup failed and says so.
+      {Path::Replace, FileStep::Rename, 2, EIO, BackupCreateError, fresh, OlderText},
       {Path::Replace, FileStep::Sync, 3, EIO, CloseError, fresh, OldText},  // the directory's
       {Path::InPlace, FileStep::Allocate, 1, ENOSPC, SaveWriteError, OldText, OldText},
       {Path::InPlace, FileStep::Allocate, 1, EOPNOTSUPP, SaveOk, fresh, OldText},
       {Path::InPlace, FileStep::Truncate, 1, EIO, SaveWriteError, OldText, OldText},  // restored
-      {Path::InPlace, FileStep::Create, 1, ENOSPC, SaveOk, fresh, OlderText},  // no backup
+      // Only a directory that refuses new files lets a save go without a backup.
+      {Path::Replace, FileStep::Create, 1, ENOSPC, SaveCreateError, OldText, OlderText},
+      {Path::Replace, FileStep::Create, 1, EDQUOT, SaveCreateError, OldText, OlderText},
+      {Path::Replace, FileStep::Create, 1, EFBIG, SaveCreateError, OldText, OlderText},
+      {Path::Replace, FileStep::Name, 1, EIO, SaveCreateError, OldText, OlderText},
+      {Path::InPlace, FileStep::Create, 1, ENOSPC, BackupCreateError, OldText, OlderText},
+      {Path::InPlace, FileStep::Create, 1, EIO, BackupCreateError, OldText, OlderText},
+      {Path::InPlace, FileStep::Write, 1, ENOSPC, BackupWriteError, OldText, OlderText},
+      {Path::InPlace, FileStep::Create, 1, EACCES, SaveOk, fresh, OlderText},  // old bytes kept
       {Path::Create, FileStep::Create, 1, EACCES, SaveCreateError, "<none>", OlderText},
       {Path::Create, FileStep::Rename, 1, EEXIST, SaveCreateError, "<none>", OlderText},
   };
@@ -176,17 +204,19 @@ TEST_F(SaveSafety, FailingStepsReportTheirStep) {
 TEST_F(SaveSafety, KilledAtEveryStepLeavesBothFilesWhole) {
   for (Path p : Paths) {
     Prepare(p);
+    const unsigned before = FileCallCount();
     {
       MemoText t(NewText);
       ASSERT_EQ(Save(t, P("Input.dat"), true), SaveOk);
     }
-    const unsigned calls = FileCallCount();
+    const unsigned calls = FileCallCount() - before;
     for (unsigned k = 1; k <= calls; ++k) {
       SCOPED_TRACE(std::string(PathName(p)) + ": killed before call " + std::to_string(k));
       Prepare(p);
       const pid_t pid = fork();
       if (pid == 0) {
         ResetFileFaults();
+        Refuse(p);
         KillAtFileCall(k);
         MemoText t(NewText);
         MemoSaveFile(t.State, P("Input.dat"), true);
@@ -196,7 +226,7 @@ TEST_F(SaveSafety, KilledAtEveryStepLeavesBothFilesWhole) {
       ASSERT_EQ(waitpid(pid, &status, 0), pid);
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
       ExpectWhole(p, false, true);
-      ExpectSecondSaveWorks(p);
+      ExpectSecondSaveWorks(p, true);
     }
   }
 }
@@ -339,16 +369,51 @@ TEST_F(SaveSafety, OwnerGroupAndOtherNamesAreKept) {
   EXPECT_EQ(ReadFile(theirs), NewText + "\x1A");
 }
 
-// Only a file or a link of the backup's name is ever replaced.
+// Only a file or a link of the backup's name is ever replaced; anything
+// else there fails the save before the file changes, on either path.
 TEST_F(SaveSafety, ABackupNameHoldingSomethingElseIsLeftAlone) {
+  for (Path p : {Path::Replace, Path::InPlace}) {
+    for (const bool fifo : {false, true}) {
+      SCOPED_TRACE(std::string(PathName(p)) + (fifo ? " fifo" : " directory"));
+      Prepare(p);
+      fs::remove(P("Input.BAK"));
+      if (fifo) {
+        ASSERT_EQ(mkfifo(P("Input.BAK").c_str(), 0666), 0);
+      } else {
+        fs::create_directory(Dir / "Input.BAK");
+        WriteFile(Dir / "Input.BAK" / "inside", "kept");
+      }
+      MemoText t(NewText);
+      t.State.Modified = true;
+      EXPECT_EQ(Save(t, P("Input.dat"), true), BackupCreateError);
+      EXPECT_TRUE(t.State.Modified);
+      EXPECT_EQ(ReadFile(P("Input.dat")), OldText);
+      EXPECT_EQ(
+          fifo ? fs::is_fifo(Dir / "Input.BAK") : ReadFile(Dir / "Input.BAK" / "inside") == "kept",
+          true);
+      std::set<std::string> names{"Input.BAK", "Input.dat"};
+      if (p == Path::InPlace) names.insert("other.dat");
+      EXPECT_EQ(Names(), names);
+    }
+  }
+}
+
+// Another user's link as the backup in a directory where only owners may
+// replace names: the save says so instead of going on without a backup.
+TEST_F(SaveSafety, ABackupThatMayNotBeReplacedFailsTheSave) {
+  if (geteuid() != 0) GTEST_SKIP() << "making another user's link needs root";
+  chmod(Dir.c_str(), 01777);
   WriteFile(P("Input.dat"), OldText);
-  fs::create_directory(Dir / "Input.BAK");
-  WriteFile(Dir / "Input.BAK" / "inside", "kept");
-  MemoText t(NewText);
-  EXPECT_EQ(Save(t, P("Input.dat"), true), SaveOk);
-  EXPECT_EQ(ReadFile(P("Input.dat")), NewText + "\x1A");
-  EXPECT_EQ(ReadFile(Dir / "Input.BAK" / "inside"), "kept");
-  EXPECT_EQ(Names(), (std::set<std::string>{"Input.BAK", "Input.dat"}));
+  ASSERT_EQ(chown(P("Input.dat").c_str(), 65534, 65534), 0);
+  fs::create_symlink("elsewhere", Dir / "Input.BAK");
+  const std::string name = P("Input.dat");
+  const int r = RunUnprivileged([&] {
+    MemoText t(NewText);
+    return MemoSaveFile(t.State, name, true);
+  });
+  EXPECT_EQ(r, BackupCreateError);
+  EXPECT_EQ(ReadFile(P("Input.dat")), OldText);
+  EXPECT_TRUE(fs::is_symlink(Dir / "Input.BAK"));
 }
 
 TEST_F(SaveSafety, UnwritableDirectorySavesInPlaceWithoutBackup) {

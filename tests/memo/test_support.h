@@ -15,8 +15,8 @@
 #include "memo/keys.h"
 #include "memo/state.h"
 #include "memo/textstore.h"
-#include "support/file_faults.h"
 #include "tests/memo/invariants.h"
+#include "tests/support/file_faults.h"
 
 // Joins lines with CR LF: Lines({"ab", "c"}) is "ab\r\nc".
 inline std::string Lines(std::initializer_list<std::string_view> lines) {

@@ -17,11 +17,6 @@ struct ChangeCase {
   int StartCol = 0;  // when not 0, the cursor column instead of the marker's
 };
 
-EditOptions Overwrite() {
-  EditOptions o;
-  o.Insert = false;
-  return o;
-}
 EditOptions Margin10() {
   EditOptions o;
   o.Margin = 10;

@@ -1,6 +1,7 @@
 // Word wrap while typing, the split rule at the margin, and paragraph
 // reformatting through the edit loop.
 #include <algorithm>
+#include <cstdlib>
 
 #include "tests/memo/edit_fixture.h"
 
@@ -61,9 +62,7 @@ TEST_F(EditTest, TypingInTheWordAtTheMarginWrapsItWithIndent) {
 }
 
 TEST_F(EditTest, TypingInTheWordAtTheMarginWrapsItWithoutIndent) {
-  EditOptions o;
-  o.Indent = false;
-  Open(AtMargin, o);
+  Open(AtMargin, NoIndent());
   St.CurCol = 78;
   Edit("X");
   EXPECT_EQ(Text(), Filler + "\nvwxyXz");
@@ -87,9 +86,7 @@ TEST_F(EditTest, FirstWordLongerThanTheMarginIsCut) {
 }
 
 TEST_F(EditTest, WrapOffTypesPastTheMargin) {
-  EditOptions o;
-  o.Wrap = false;
-  Open(AtMargin + "|", o);
+  Open(AtMargin + "|", NoWrap());
   Edit("abc");
   EXPECT_EQ(Text(), AtMargin + "abc");
   Edit("^OW d");  // wrap switched on again: the next character wraps
@@ -253,6 +250,80 @@ TEST_F(EditTest, ReformatInABufferWithNoByteToSpareRefusesTheJoin) {
   EXPECT_EQ(Text(), "aa\nbb");
   EXPECT_EQ(Errors(), std::vector<uint16_t>{ErrBufferFull});
   EXPECT_STREQ(CheckInvariants(St, nullptr), nullptr);
+}
+
+// Found by the fuzz target, cut down to the bytes that show the fault.
+
+// The characters of a text other than blanks and line ends, in order.
+std::string Content(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c != ' ' && c != '\n') out += c;
+  }
+  return out;
+}
+
+// Reformatting a paragraph whose lines join to more than 255 characters, in
+// a buffer too full to break the joined line, must keep every character in
+// its place; the characters past column 255 must not move up to the end of
+// the paragraph's first line.
+TEST_F(EditTest, ReformatInAFullBufferKeepsTheCharactersInOrder) {
+  std::string text = "aa\r\n";
+  for (int i = 0; i < 126; ++i) text += "x ";  // single blanks only
+  text += "YZ";
+  EditOptions o;
+  o.BufSize = static_cast<uint16_t>(text.size() + 3);  // the text fills the buffer
+  o.Indent = o.Wrap = false;
+  OpenRaw(text, o);
+  Script({CmdReformatAll, 0});
+  EXPECT_EQ(Content(Text()), Content(Lf(text)));
+  EXPECT_EQ(Text().substr(Text().size() - 2), "YZ");
+}
+
+// A paragraph line that starts with a blank and makes the joined line longer
+// than 255 characters: breaking the joined line at that blank must not undo
+// the join and start it over. That holds when the line would fit once its
+// leading blank is dropped, too (253 b). The child process gives up after
+// many broken-line reports, which only an endless loop makes.
+void GiveUpAfterManyReports(MemoState&, uint16_t) {
+  static int reports = 0;
+  if (++reports > 1000) std::_Exit(3);
+}
+
+TEST_F(EditTest, ReformatEndsWhenTheJoinedLineBreaksAtTheJoin) {
+  for (int n : {254, 253}) {
+    SCOPED_TRACE(n);
+    const std::string text = "a\r\n " + Repeat('b', n);
+    OpenRaw(text);
+    ASSERT_EXIT(
+        {
+          MemoErrorHook = GiveUpAfterManyReports;
+          Script({CmdReformat, 0});
+          std::_Exit(Content(Text()) == "a" + Repeat('b', n) ? 0 : 4);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+}
+
+// A full buffer with no room for the carried part's indentation: the last
+// paragraph stays joined and too long, is broken again at its join when the
+// cursor fetches it, and the whole-text reformat must not join it anew.
+TEST_F(EditTest, ReformatAllEndsWhenTheLastParagraphIsBrokenAgain) {
+  std::string first = Repeat(' ', 8);
+  while (first.size() < 78) first += "word ";
+  first.resize(78);
+  first.back() = 'x';
+  const std::string text = first + "\r\n " + Repeat('z', 60);
+  EditOptions o;
+  o.BufSize = static_cast<uint16_t>(text.size() + 3);
+  OpenRaw(text, o);
+  ASSERT_EXIT(
+      {
+        MemoErrorHook = GiveUpAfterManyReports;
+        Script({CmdReformatAll, 0});
+        std::_Exit(Content(Text()) == Content(Lf(text)) ? 0 : 4);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // libvterm as the terminal of the present step's tests.
-#include "emulated_terminal.h"
+#include "tests/platform/emulated_terminal.h"
 
 #include <vterm.h>
 

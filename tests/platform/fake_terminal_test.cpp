@@ -1,12 +1,12 @@
 // The fake terminal: key scripts, delays, flushes and reading rows back.
-#include "support/fake_terminal.h"
+#include "tests/support/fake_terminal.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "support/key_script.h"
+#include "tests/support/key_script.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "emulated_terminal.h"
+#include "tests/platform/emulated_terminal.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "emulated_terminal.h"
+#include "tests/platform/emulated_terminal.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "emulated_terminal.h"
 #include "platform/terminal/terminfo.h"
+#include "tests/platform/emulated_terminal.h"
 
 namespace {
 

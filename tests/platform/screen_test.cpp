@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "support/fake_terminal.h"
+#include "tests/support/fake_terminal.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "support/fake_terminal.h"
-#include "support/frame_check.h"
-#include "support/window_faults.h"
+#include "tests/support/fake_terminal.h"
+#include "tests/support/frame_check.h"
+#include "tests/support/window_faults.h"
 
 namespace {
 

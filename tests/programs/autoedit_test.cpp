@@ -8,9 +8,9 @@
 #include <string>
 
 #include "platform/screen/window.h"
-#include "program_fixture.h"
-#include "support/file_faults.h"
-#include "support/window_faults.h"
+#include "tests/programs/program_fixture.h"
+#include "tests/support/file_faults.h"
+#include "tests/support/window_faults.h"
 
 namespace {
 
@@ -155,13 +155,12 @@ TEST_F(AutoEditTest, FailedLoadsShowTheirMessageAndEndWithOne) {
   };
   const Case cases[] = {
       {FileStep::Read, EIO, "Error reading Input.dat        "},
-      {FileStep::Close, EIO, "Error closing Input.dat        "},
+      {FileStep::Close, EIO, "Error closing Input.dat        "},  // the second: the file's own
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Message);
-    Restart();
-    WriteFile("Input.dat", ThreeLines);
-    FailFileStep(c.Step, 1, c.Err);
+    RestartWith("Input.dat", ThreeLines);
+    FailFileStep(c.Step, c.Step == FileStep::Close ? 2 : 1, c.Err);
     Type({"x"});
     EXPECT_EQ(RunAutoEdit(), 1);
     const Snapshot& s = Before(0);
@@ -180,8 +179,7 @@ TEST_F(AutoEditTest, QuitQuestionTakesOnlyYOrN) {
   const Case cases[] = {{"y", true}, {"Y", true}, {"n", false}, {"N", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Answer);
-    Restart();
-    WriteFile("Input.dat", ThreeLines);
+    RestartWith("Input.dat", ThreeLines);
     // The y typed ahead with the Esc must not answer the question.
     const std::string ignored = "<Esc><Enter><Up><Left>xq<F1><F2>" + std::string(c.Answer);
     Type({"Q<Esc>y", ignored, "<Esc>", "y"});
@@ -214,14 +212,12 @@ TEST_F(AutoEditTest, QuitQuestionTakesOnlyYOrN) {
 TEST_F(AutoEditTest, AbandonKeysActLikeEsc) {
   for (std::string_view keys : {"<Esc>", "<A-F2>", "^K^Q"}) {
     SCOPED_TRACE(keys);
-    Restart();
-    WriteFile("Input.dat", ThreeLines);
+    RestartWith("Input.dat", ThreeLines);
     Type({keys});
     EXPECT_EQ(RunAutoEdit(), 0);
     EXPECT_EQ(Row(1, 1, 52), MessageRow(Closing));
 
-    Restart();
-    WriteFile("Input.dat", ThreeLines);
+    RestartWith("Input.dat", ThreeLines);
     Type({"Q" + std::string(keys), "Y"});
     EXPECT_EQ(RunAutoEdit(), 0);
     EXPECT_EQ(Before(1).Row(1, 1, 27), Question);
@@ -230,15 +226,9 @@ TEST_F(AutoEditTest, AbandonKeysActLikeEsc) {
 }
 
 TEST_F(AutoEditTest, SaveKeysSaveWithBackupAndSomeLeave) {
-  struct Case {
-    std::string_view Keys;
-    bool Leaves;
-  };
-  const Case cases[] = {{"<F2>", false}, {"^K^S", false}, {"<C-F2>", true}, {"^K^X", true}};
-  for (const Case& c : cases) {
+  for (const SaveKey& c : SaveKeys) {
     SCOPED_TRACE(c.Keys);
-    Restart();
-    WriteFile("Input.dat", ThreeLines);
+    RestartWith("Input.dat", ThreeLines);
     WriteFile("Input.BAK", "old backup");
     // An arrow at "File saved" is eaten by that wait; Esc then asks nothing.
     Type({"Q" + std::string(c.Keys), "<Down>", "<Esc>"});
@@ -281,8 +271,7 @@ TEST_F(AutoEditTest, FailedSaveKeepsTheTextAndQuittingThenEndsWithOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Message);
-    Restart();
-    WriteFile("Input.dat", ThreeLines);
+    RestartWith("Input.dat", ThreeLines);
     Type({"Q<F2>", "x", "<Esc>", "y"});
     AtBatch(0, [&] { FailFileStep(c.Step, 1, EIO); });
     EXPECT_EQ(RunAutoEdit(), 1);

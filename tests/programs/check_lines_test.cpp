@@ -3,7 +3,7 @@
 // fault, all lines well formed; resultview binds no key to it.
 #include <string>
 
-#include "program_fixture.h"
+#include "tests/programs/program_fixture.h"
 
 namespace {
 

@@ -1,13 +1,15 @@
 // Files as other tools leave them, in the whole programs: a save over a file
 // changed on disk asks first, LF line ends show line by line and save as
 // CR LF, and text after the end mark is named at start.
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <set>
 #include <string>
 
 #include "autoedit/autoedit.h"
-#include "program_fixture.h"
+#include "tests/programs/program_fixture.h"
+#include "tests/support/file_faults.h"
 
 namespace {
 
@@ -104,15 +106,9 @@ TEST_F(DiskFilesTest, ASaveOverAChangedFileAsksFirst) {
 
 // Every save key asks; N never leaves, Y then saves as that key does.
 TEST_F(DiskFilesTest, EverySaveKeyAsks) {
-  struct Case {
-    std::string_view Keys;
-    bool Leaves;
-  };
-  const Case cases[] = {{"<F2>", false}, {"^K^S", false}, {"<C-F2>", true}, {"^K^X", true}};
-  for (const Case& c : cases) {
+  for (const SaveKey& c : SaveKeys) {
     SCOPED_TRACE(c.Keys);
-    Restart();
-    WriteFile("Input.dat", ThreeLines);
+    RestartWith("Input.dat", ThreeLines);
     Type({"Q" + std::string(c.Keys), "n", std::string(c.Keys), "y", "x", "<Esc>"});
     AtBatch(0, Rewrite);
     EXPECT_EQ(RunAutoEdit(), 0);
@@ -139,6 +135,26 @@ TEST_F(DiskFilesTest, NoQuestionAfterOurOwnSave) {
   EXPECT_EQ(BatchesLeft(), 0u);
   EXPECT_EQ(ReadFile("Input.dat"), "QWET24HS\r\n935HS\r\n846HS\x1A");
   EXPECT_EQ(ReadFile("Input.BAK"), "QWT24HS\r\n935HS\r\n846HS\x1A");
+}
+
+// A file there that could not be read is named at start, and a save over
+// it asks first; N leaves it as it is.
+TEST_F(DiskFilesTest, AFileNotReadIsNamedAndNotOverwrittenUnasked) {
+  constexpr std::string_view Note = "Input.dat could not be read: the editor starts empty";
+  constexpr std::string_view NotLoaded = "Input.dat was not loaded. Overwrite it?";
+  WriteFile("Input.dat", ThreeLines);
+  FailFileStep(FileStep::Open, 2, EACCES);  // the file itself, after the look at it
+  Type({"x", "Q<F2>", "n", "<F2>", "y", "x", "<Esc>"});
+  EXPECT_EQ(RunAutoEdit(), 0);
+  EXPECT_EQ(Before(0).Row(1, 1, static_cast<uint8_t>(Note.size())), Note);
+  EXPECT_EQ(Before(1).Row(3, 1, 6), "      ");  // the key only closed the note
+  EXPECT_EQ(Before(2).Row(1), LeftOfLegend(NotLoaded, 53) + "F1 Help   F2 Save   ESC Quit");
+  EXPECT_EQ(Before(3).Row(1, 1, 52), std::string(52, ' '));
+  EXPECT_EQ(Before(4).Row(1, 1, static_cast<uint8_t>(NotLoaded.size())), NotLoaded);
+  EXPECT_EQ(Before(5).Row(1, 1, 24), Saved);
+  EXPECT_EQ(BatchesLeft(), 0u);
+  EXPECT_EQ(ReadFile("Input.dat"), "Q\x1A");
+  EXPECT_EQ(ReadFile("Input.BAK"), ThreeLines);
 }
 
 // LF line ends show line by line in both programs and leave the file as it
@@ -187,14 +203,12 @@ TEST_F(DiskFilesTest, LfFileTooLargeOnceConverted) {
   fits += std::string(46, 'z');  // 1056 * 62 + 46 = 65518 bytes as loaded
   for (const Program& program : Programs) {
     SCOPED_TRACE(program.File);
-    Restart();
-    WriteFile(program.File, fits);
+    RestartWith(program.File, fits);
     Type({"<C-PgDn>", "<Esc>"});
     EXPECT_EQ(program.Run(), 0);
     EXPECT_EQ(Before(1).Row(2, 1, 11), " Line: 1057");
 
-    Restart();
-    WriteFile(program.File, fits + "\n");
+    RestartWith(program.File, fits + "\n");
     Type({"x"});
     EXPECT_EQ(program.Run(), 1);
     const std::string message(program.TooLarge);
@@ -211,8 +225,7 @@ TEST_F(DiskFilesTest, TextAfterTheEndMarkIsNamedAtStart) {
       "second\r\nfile\x1A";
   for (const Program& program : Programs) {
     SCOPED_TRACE(program.File);
-    Restart();
-    WriteFile(program.File, joined);
+    RestartWith(program.File, joined);
     Type({"q", "<Esc>"});
     EXPECT_EQ(program.Run(), 0);
     const Snapshot& note = Before(0);
@@ -231,8 +244,7 @@ TEST_F(DiskFilesTest, TextAfterTheEndMarkIsNamedAtStart) {
     EXPECT_EQ(ReadFile(program.File), joined);
   }
 
-  Restart();
-  WriteFile("Input.dat", joined);
+  RestartWith("Input.dat", joined);
   Type({"x", "<F2>", "x", "<Esc>"});
   EXPECT_EQ(RunAutoEdit(), 0);
   EXPECT_EQ(ReadFile("Input.dat"), "Run 1\r\nNet\x1A");

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "autoedit/autoedit.h"
-#include "program_fixture.h"
-#include "support/file_faults.h"
+#include "tests/programs/program_fixture.h"
+#include "tests/support/file_faults.h"
 
 namespace {
 
@@ -17,9 +17,9 @@ const std::string Older = "older backup";
 const std::string Edited = "QT24HS\r\n935HS\r\n846HS\x1A";
 
 std::string StepName(FileStep step) {
-  constexpr const char* Names[] = {"Open", "Create",   "Size",     "Read",  "Write",
-                                   "Sync", "Allocate", "Truncate", "Owner", "Mode",
-                                   "Lock", "Close",    "Rename",   "Link",  "Remove"};
+  constexpr const char* Names[] = {"Open",     "Create",   "Size",   "Read", "Write", "Sync",
+                                   "Allocate", "Truncate", "Owner",  "Mode", "Lock",  "Close",
+                                   "Rename",   "Link",     "Remove", "Name"};
   static_assert(std::size(Names) == static_cast<size_t>(FileStep::Count));
   return Names[static_cast<int>(step)];
 }
@@ -29,6 +29,7 @@ using FaultsTest = ProgramTest;
 // "" where the program goes on with the empty text.
 struct LoadCase {
   FileStep Step;
+  unsigned Nth;
   int Err;
   const char* Message;  // followed by the file name, or before it with "%"
 };
@@ -41,23 +42,24 @@ std::string LoadMessage(const char* pattern, const std::string& name) {
 
 TEST_F(FaultsTest, EveryFailingLoadStep) {
   const LoadCase cases[] = {
-      {FileStep::Open, EACCES, ""},
-      {FileStep::Open, ENOENT, ""},
-      {FileStep::Open, ENOTDIR, "% is an invalid pathname"},
-      {FileStep::Open, EIO, "Error reading %        "},
-      {FileStep::Open, EMFILE, "Error reading %        "},
-      {FileStep::Size, EIO, "Error reading %        "},
-      {FileStep::Read, EIO, "Error reading %        "},
-      {FileStep::Read, 0, "Error reading %        "},  // fewer bytes than the file has
-      {FileStep::Close, EIO, "Error closing %        "},
+      {FileStep::Open, 1, EACCES, ""},
+      {FileStep::Open, 2, EACCES, ""},  // the file itself, looked at first
+      {FileStep::Open, 1, ENOENT, ""},
+      {FileStep::Open, 1, ENOTDIR, "% is an invalid pathname"},
+      {FileStep::Open, 1, EIO, "Error reading %        "},
+      {FileStep::Open, 1, EMFILE, "Error reading %        "},
+      {FileStep::Open, 2, EIO, "Error reading %        "},
+      {FileStep::Size, 1, EIO, "Error reading %        "},
+      {FileStep::Read, 1, EIO, "Error reading %        "},
+      {FileStep::Read, 1, 0, "Error reading %        "},  // fewer bytes than the file has
+      {FileStep::Close, 2, EIO, "Error closing %        "},
   };
   for (const Program& program : Programs) {
     for (const LoadCase& c : cases) {
       SCOPED_TRACE(std::string(program.File) + " " + StepName(c.Step) + " errno " +
                    std::to_string(c.Err));
-      Restart();
-      WriteFile(program.File, Old);
-      FailFileStep(c.Step, 1, c.Err);
+      RestartWith(program.File, Old);
+      FailFileStep(c.Step, c.Nth, c.Err);
       Type({"<Esc>", "<Esc>"});
       const bool fatal = *c.Message != '\0';
       EXPECT_EQ(program.Run(), fatal ? 1 : 0);
@@ -73,7 +75,12 @@ TEST_F(FaultsTest, EveryFailingLoadStep) {
       } else {
         EXPECT_EQ(s.Row(3), std::string(80, ' '));
         EXPECT_EQ(s.Row(2, 1, 8), " Line: 1");
-        EXPECT_EQ(BatchesLeft(), 1u);  // Esc on the empty text asks nothing
+        // A file there but unreadable is named until a key, where it can be saved over.
+        const bool noted = c.Err == EACCES && program.Run == RunAutoEdit;
+        const std::string note =
+            std::string(program.File) + " could not be read: the editor starts empty";
+        EXPECT_EQ(s.Row(1, 1, static_cast<uint8_t>(note.size())) == note, noted) << s.Row(1);
+        EXPECT_EQ(BatchesLeft(), noted ? 0u : 1u);  // Esc on the empty text asks nothing
       }
       EXPECT_EQ(ReadFile(program.File), Old);
       EXPECT_EQ(Files(), std::set<std::string>{program.File});
@@ -81,12 +88,14 @@ TEST_F(FaultsTest, EveryFailingLoadStep) {
   }
 }
 
-// A save's steps run in this order: Open (the directory), Create, Size,
-// Write, Mode, Sync and Close (the temporary), Open (the backup's
-// directory), Link (the old file as backup), Rename (temporary to file),
-// Rename (backup into place), Sync (backup's directory), Sync (directory).
-// Where no temporary can be made the file is written over instead. Failing
-// to make the backup loses no text, so that save is reported as made.
+// A save's steps run in this order: Open (the directory), Open twice and
+// Close (the old file, looked at and opened to be locked), Create (the
+// temporary, unnamed), Size, Write, Mode, Sync, Name and Close (the
+// temporary), Open (the backup's directory), Link (the old file as
+// backup), Rename (temporary to file), Rename (backup into place), Sync
+// (backup's directory), Sync (directory). Where the directory takes no new
+// files the file is written over instead. Failing to make the backup fails
+// the save with the backup's name.
 struct SaveCase {
   FileStep Step;
   unsigned Nth;
@@ -98,27 +107,29 @@ struct SaveCase {
 TEST_F(FaultsTest, EveryFailingSaveStepKeepsFileAndText) {
   const SaveCase cases[] = {
       {FileStep::Open, 1, EMFILE, "Error creating Input.dat", Old, Older},
-      {FileStep::Create, 1, ENOSPC, "", Edited, Old},  // written over instead
-      {FileStep::Create, 1, EROFS, "", Edited, Old},
+      {FileStep::Create, 1, ENOSPC, "Error creating Input.dat", Old, Older},
+      {FileStep::Create, 1, EROFS, "Error creating Input.dat", Old, Older},
+      {FileStep::Create, 1, EACCES, "", Edited, Old},  // written over instead
       {FileStep::Write, 1, ENOSPC, "Error writing to Input.dat", Old, Older},
       {FileStep::Write, 1, EIO, "Error writing to Input.dat", Old, Older},
       {FileStep::Write, 1, 0, "Error writing to Input.dat", Old, Older},  // short write
       {FileStep::Mode, 1, EPERM, "Error creating Input.dat", Old, Older},
       {FileStep::Sync, 1, EIO, "Error closing Input.dat", Old, Older},
       {FileStep::Sync, 1, ENOSPC, "Error closing Input.dat", Old, Older},
-      {FileStep::Close, 1, EIO, "Error closing Input.dat", Old, Older},
+      {FileStep::Close, 2, EIO, "Error closing Input.dat", Old, Older},
       {FileStep::Rename, 1, EIO, "Error creating Input.dat", Old, Older},
       {FileStep::Sync, 3, EIO, "Error closing Input.dat", Edited, Old},
-      {FileStep::Open, 2, EMFILE, "", Edited, Older},
+      {FileStep::Open, 2, EMFILE, "Error creating Input.dat", Old, Older},
+      {FileStep::Open, 4, EMFILE, "Error creating Input.BAK", Old, Older},
+      {FileStep::Name, 1, EIO, "Error creating Input.dat", Old, Older},
       {FileStep::Link, 1, EXDEV, "", Edited, Old},  // copied instead
-      {FileStep::Rename, 2, EACCES, "", Edited, Older},
+      {FileStep::Rename, 2, EACCES, "Error creating Input.BAK", Edited, Older},
       {FileStep::Sync, 2, EIO, "", Edited, Old},
   };
   for (const SaveCase& c : cases) {
     SCOPED_TRACE(StepName(c.Step) + " #" + std::to_string(c.Nth) + " errno " +
                  std::to_string(c.Err));
-    Restart();
-    WriteFile("Input.dat", Old);
+    RestartWith("Input.dat", Old);
     WriteFile("Input.BAK", Older);
     // Edit and save; a key for the message; save again; a key; leave.
     Type({"Q<F2>", "x", "<F2>", "x", "<Esc>"});

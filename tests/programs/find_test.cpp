@@ -3,7 +3,7 @@
 // scrolls the window sideways.
 #include <string>
 
-#include "program_fixture.h"
+#include "tests/programs/program_fixture.h"
 
 namespace {
 
@@ -21,8 +21,7 @@ class FindTest : public ProgramTest {
   // normally.
   void RunOn(const Program& program, std::initializer_list<std::string_view> keys,
              std::string_view text = Text) {
-    Restart();
-    WriteFile(program.File, std::string(text));
+    RestartWith(program.File, std::string(text));
     Type(keys);
     EXPECT_EQ(program.Run(), 0);
   }

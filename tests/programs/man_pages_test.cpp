@@ -12,8 +12,8 @@
 #include "memo/command_table.h"
 #include "memo/keys.h"
 #include "memo/state.h"
-#include "program_fixture.h"
 #include "resultview/resultview.h"
+#include "tests/programs/program_fixture.h"
 
 namespace {
 

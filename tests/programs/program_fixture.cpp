@@ -1,5 +1,5 @@
 // Staged keys and screen snapshots for whole-program tests.
-#include "program_fixture.h"
+#include "tests/programs/program_fixture.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -13,9 +13,9 @@
 #include "platform/screen/window.h"
 #include "resultview/resultview.h"
 #include "shell/shell.h"
-#include "support/fake_terminal.h"
-#include "support/file_faults.h"
-#include "support/window_faults.h"
+#include "tests/support/fake_terminal.h"
+#include "tests/support/file_faults.h"
+#include "tests/support/window_faults.h"
 
 namespace {
 
@@ -96,8 +96,7 @@ std::string MessageRowOf(const Program& p, std::string_view text) {
 
 void ProgramRunTest::RunOn(const Program& program, std::string_view text,
                            std::initializer_list<std::string_view> keys) {
-  Restart();
-  WriteFile(program.File, text);
+  RestartWith(program.File, text);
   Type(keys);
   EXPECT_EQ(program.Run(), 0);
 }
@@ -177,6 +176,11 @@ std::vector<KeyCode> ProgramTest::Codes(std::string_view script) {
 void ProgramTest::Restart() {
   TearDown();
   SetUp();
+}
+
+void ProgramTest::RestartWith(const std::string& name, std::string_view bytes) {
+  Restart();
+  WriteFile(name, bytes);
 }
 
 void ProgramTest::TypeAhead(std::string_view keys) {

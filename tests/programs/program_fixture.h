@@ -16,7 +16,7 @@
 
 #include "platform/keyboard/keyboard.h"
 #include "platform/screen/screen.h"
-#include "support/frame_check.h"
+#include "tests/support/frame_check.h"
 
 // The screen as the user saw it while the program waited.
 struct Snapshot {
@@ -33,6 +33,8 @@ class ProgramTest : public ::testing::Test {
   void TearDown() override;
   // A fresh directory, screen and settings within one test.
   void Restart();
+  // Restart, then the program's one file written: each case of a table.
+  void RestartWith(const std::string& name, std::string_view bytes);
 
   // A fresh screen of another size or video mode, before keys are staged.
   void UseScreen(int rows, int cols, uint8_t videoMode);
@@ -74,6 +76,14 @@ struct Program {
   std::string_view TooLarge, TooLargeHint;  // the two lines for a file that does not fit
 };
 extern const Program Programs[2];
+
+// The keys that save in autoedit, and whether each then leaves it.
+struct SaveKey {
+  std::string_view Keys;
+  bool Leaves;
+};
+inline constexpr SaveKey SaveKeys[] = {
+    {"<F2>", false}, {"^K^S", false}, {"<C-F2>", true}, {"^K^X", true}};
 
 // The message row as the program shows it: text from column 1, blanks, then
 // the legend.

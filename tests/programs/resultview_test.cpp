@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "program_fixture.h"
+#include "tests/programs/program_fixture.h"
 
 namespace {
 

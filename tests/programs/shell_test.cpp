@@ -1,10 +1,13 @@
 // What the shell does alike under either program's profile: the message row
 // with the legend, the status row and the text at start-up, the closing
 // message at the end, and the largest file it loads.
+#include "shell/shell.h"
+
 #include <set>
 #include <string>
 
-#include "program_fixture.h"
+#include "shell/bindings.h"
+#include "tests/programs/program_fixture.h"
 
 namespace {
 
@@ -23,8 +26,7 @@ using ShellTest = ProgramTest;
 TEST_F(ShellTest, StartScreenAndClosingMessage) {
   for (const Program& program : Programs) {
     SCOPED_TRACE(program.File);
-    Restart();
-    WriteFile(program.File, Text);
+    RestartWith(program.File, Text);
     Type({"<Esc>"});
     EXPECT_EQ(program.Run(), 0);
 
@@ -50,14 +52,12 @@ TEST_F(ShellTest, StartScreenAndClosingMessage) {
 TEST_F(ShellTest, LargestFileLoadsAndOneByteMoreIsRefused) {
   for (const Program& program : Programs) {
     SCOPED_TRACE(program.File);
-    Restart();
-    WriteFile(program.File, TextOfSize(65518));
+    RestartWith(program.File, TextOfSize(65518));
     Type({"<Esc>"});
     EXPECT_EQ(program.Run(), 0);
     EXPECT_EQ(Before(0).Row(3, 1, 3), "aaa");
 
-    Restart();
-    WriteFile(program.File, TextOfSize(65519));
+    RestartWith(program.File, TextOfSize(65519));
     Type({"<F2>"});
     EXPECT_EQ(program.Run(), 1);
     const Snapshot& s = Before(0);
@@ -75,6 +75,39 @@ TEST_F(ShellTest, LargestFileLoadsAndOneByteMoreIsRefused) {
     EXPECT_EQ(ReadFile(program.File).size(), 65519u);
     EXPECT_EQ(Files(), std::set<std::string>{program.File});
   }
+}
+
+// While the terminal is too small only the ways out reach the editor, whole
+// sequences of them; outside the editor every key is the program's.
+TEST_F(ShellTest, KeysWhileTooSmallAreTheWaysOut) {
+  AddExitBindings();
+  const struct {
+    const char* Name;
+    std::vector<KeyCode> Keys;
+    bool Editing;
+    HeldKeys Verdict;
+  } cases[] = {
+      {"Esc", {KeyEsc}, true, HeldKeys::Take},
+      {"Alt-F2", {KeyAltF2}, true, HeldKeys::Take},
+      {"Ctrl-F2", {KeyCtrlF2}, true, HeldKeys::Take},
+      {"Ctrl-Break", {0}, true, HeldKeys::Take},
+      {"Ctrl-K, its second key to come", {CtrlKey('K')}, true, HeldKeys::Wait},
+      {"Ctrl-K Ctrl-Q", {CtrlKey('K'), CtrlKey('Q')}, true, HeldKeys::Take},
+      {"Ctrl-K Q", {CtrlKey('K'), 'Q'}, true, HeldKeys::Take},
+      {"Ctrl-K Ctrl-X", {CtrlKey('K'), CtrlKey('X')}, true, HeldKeys::Take},
+      {"Ctrl-K Ctrl-S saves but stays", {CtrlKey('K'), CtrlKey('S')}, true, HeldKeys::Drop},
+      {"F2", {KeyF2}, true, HeldKeys::Drop},
+      {"a letter", {'a'}, true, HeldKeys::Drop},
+      {"Ctrl-Q Ctrl-F", {CtrlKey('Q'), CtrlKey('F')}, true, HeldKeys::Drop},
+      {"a paste", {KeyPaste}, true, HeldKeys::Drop},
+      {"a letter for a question", {'y'}, false, HeldKeys::Take},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Shell.Editing = c.Editing;
+    EXPECT_EQ(JudgeKeysWhileTooSmall(c.Keys.data(), c.Keys.size()), c.Verdict);
+  }
+  Shell.Editing = false;
 }
 
 }  // namespace

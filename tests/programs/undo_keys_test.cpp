@@ -5,8 +5,8 @@
 
 #include "autoedit/autoedit.h"
 #include "memo/keys.h"
-#include "program_fixture.h"
 #include "resultview/resultview.h"
+#include "tests/programs/program_fixture.h"
 
 namespace {
 
@@ -34,8 +34,7 @@ TEST_F(UndoKeysTest, QuitQuestionFollowsTheSavedText) {
   const std::string saved = "QT24HS\r\n935HS\r\n846HS\x1A";
   for (const bool past : {false, true}) {
     SCOPED_TRACE(past);
-    Restart();
-    WriteFile("Input.dat", ThreeLines);
+    RestartWith("Input.dat", ThreeLines);
     Type({"Q<F2>", " ", past ? "W^U^U" : "W^U", "<Esc>", "Y"});
     EXPECT_EQ(RunAutoEdit(), 0);
     EXPECT_EQ(Before(3).Row(3, 1, 7), past ? "T24HS  " : "QT24HS ");

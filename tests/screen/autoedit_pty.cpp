@@ -1,5 +1,5 @@
 // Shared pieces of the programs' screen tests.
-#include "autoedit_pty.h"
+#include "tests/screen/autoedit_pty.h"
 
 #include <unistd.h>
 

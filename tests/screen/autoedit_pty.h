@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "harness/harness.h"
-#include "support/frame_check.h"
+#include "tests/harness/harness.h"
+#include "tests/support/frame_check.h"
 
 // The path of the built program, "autoedit" or "resultview".
 std::string BuiltProgram(const char* name);

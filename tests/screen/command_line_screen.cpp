@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "autoedit_pty.h"
+#include "tests/screen/autoedit_pty.h"
 
 namespace {
 

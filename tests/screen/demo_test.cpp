@@ -9,9 +9,9 @@
 #include <iterator>
 #include <string>
 
-#include "autoedit_pty.h"
-#include "harness/harness.h"
 #include "platform/screen/cp437.h"
+#include "tests/harness/harness.h"
+#include "tests/screen/autoedit_pty.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "autoedit_pty.h"
+#include "tests/screen/autoedit_pty.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "autoedit_pty.h"
+#include "tests/screen/autoedit_pty.h"
 
 namespace {
 

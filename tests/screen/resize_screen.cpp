@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "autoedit_pty.h"
+#include "tests/screen/autoedit_pty.h"
 
 namespace {
 
@@ -232,16 +232,18 @@ TEST(ResizeScreen, TooSmallShowsANoticeAndRecovers) {
   const std::vector<std::string> before = ScreenDump(p);
 
   p.Resize(10, 40);
-  ASSERT_TRUE(p.WaitText(5, 4, "Terminal too small: 80 x 24 needed")) << p.Text(5);
+  ASSERT_TRUE(p.WaitText(5, 4, "Terminal too small: 80 x 23 needed")) << p.Text(5);
+  ASSERT_TRUE(p.WaitText(6, 10, "This terminal: 40 x 10")) << p.Text(6);
   ASSERT_TRUE(p.Settle());
   EXPECT_EQ(p.Text(1), std::string(40, ' '));
-  p.Send("abc");  // dropped
-  p.Keys("<Esc>");
+  p.Send("abc");  // dropped, as are the keys that are no way out
+  p.Keys("<F2>^K^S^Y");
   ASSERT_TRUE(p.Settle());
   p.Resize(1, 1);
   ASSERT_TRUE(p.WaitText(1, 1, "T"));
-  p.Resize(23, 200);
-  ASSERT_TRUE(p.WaitText(12, 84, "Terminal too small")) << p.Text(12);
+  p.Resize(22, 200);
+  ASSERT_TRUE(p.WaitText(11, 84, "Terminal too small")) << p.Text(11);
+  ASSERT_TRUE(p.WaitText(12, 89, "This terminal: 200 x 22")) << p.Text(12);
 
   p.Resize(25, 80);
   ASSERT_TRUE(p.WaitFor([&] { return ScreenDump(p) == before; }));
@@ -254,6 +256,72 @@ TEST(ResizeScreen, TooSmallShowsANoticeAndRecovers) {
   ASSERT_TRUE(p.Signal(SIGTERM));
   EXPECT_EQ(p.WaitExit(), 128 + SIGTERM);
   EXPECT_EQ(p.FileContent("Input.dat.rescue"), "Q" + three);
+}
+
+// tmux in a terminal of 80 by 24 leaves 80 by 23: the layout fits, and the
+// help window stands with its bottom on the last row, without its shadow.
+// Smaller, Esc still leaves.
+TEST(ResizeScreen, TwentyThreeRowsAreEnough) {
+  for (const char* program : {"autoedit", "resultview"}) {
+    SCOPED_TRACE(program);
+    const bool edit = std::string(program) == "autoedit";
+    PtyOptions o =
+        ProgramOptions(program, {{edit ? "Input.dat" : "Results.sim", Forty}}, "tmux-256color");
+    o.Rows = 23;
+    PtyProgram p(o);
+    ASSERT_TRUE(WaitForLegend(p, edit ? 53 : 63, edit ? EditLegend : ViewLegend)) << p.Text(12);
+    ASSERT_TRUE(p.WaitText(23, 1, LineText(21))) << p.Text(23);
+    EXPECT_EQ(LayoutFaults(p, 23, 80, edit ? 53 : 63), "");
+    p.Keys("<F1>");
+    if (edit) {
+      ASSERT_TRUE(p.WaitText(23, 12, "\u2514\u2500")) << p.Text(23);  // the frame's bottom
+      ASSERT_TRUE(p.WaitText(21, 13, " or lower case.") && p.Settle());
+      EXPECT_EQ(p.Text(23, 11, 11), " ");  // no shadow beside it
+      EXPECT_EQ(AttrAt(p, 23, 11), TextAttr);
+    } else {
+      ASSERT_TRUE(p.WaitText(14, 44, "\u2580")) << p.Text(14);  // its shadow fits
+      ASSERT_TRUE(p.Settle());
+    }
+    p.Send("q");
+    ASSERT_TRUE(p.WaitFor([&] { return LayoutFaults(p, 23, 80, edit ? 53 : 63).empty(); }));
+    // Below the smallest size an unchanged text is still left with Esc.
+    p.Resize(12, 80);
+    ASSERT_TRUE(p.WaitText(7, 30, "This terminal: 80 x 12")) << p.Text(7);
+    p.Keys("<Esc>");
+    EXPECT_EQ(p.WaitExit(), 0);
+  }
+}
+
+// Below the smallest size the ways out work as in the editor: the quit
+// question and the save's messages stand in the notice's place.
+TEST(ResizeScreen, TooSmallTheWaysOutWork) {
+  const std::string three = "T24HS\r\n935HS\r\n846HS\x1A";
+  PtyOptions o = AutoEdit(three);
+  o.Term = "tmux-256color";
+  PtyProgram p(o);
+  ASSERT_TRUE(WaitForLegend(p, 53, EditLegend)) << p.Stderr();
+  p.Send("Q");
+  ASSERT_TRUE(p.WaitText(3, 1, "QT24HS") && p.Settle());
+  p.Resize(10, 40);
+  ASSERT_TRUE(p.WaitText(5, 4, "Terminal too small: 80 x 23 needed")) << p.Text(5);
+
+  p.Keys("<Esc>");
+  ASSERT_TRUE(p.WaitText(5, 7, "File modified. Quit anyway?")) << p.Text(5);
+  EXPECT_EQ(p.Text(6), std::string(40, ' '));
+  p.Send("n");
+  ASSERT_TRUE(p.WaitText(5, 4, "Terminal too small: 80 x 23 needed")) << p.Text(5);
+  p.Keys("^K^Q");
+  ASSERT_TRUE(p.WaitText(5, 7, "File modified. Quit anyway?")) << p.Text(5);
+  p.Send("n");
+  ASSERT_TRUE(p.WaitText(5, 4, "Terminal too small")) << p.Text(5);
+
+  p.Keys("^K^X");  // save and leave
+  ASSERT_TRUE(p.WaitText(5, 9, "File saved - Hit any key")) << p.Text(5);
+  p.Send(" ");
+  EXPECT_EQ(p.WaitExit(), 0);
+  EXPECT_EQ(p.Text(5, 4, 37), "Returning to Auto Simulation . . .");
+  EXPECT_EQ(p.FileContent("Input.dat"), "Q" + three);
+  EXPECT_EQ(p.FileContent("Input.BAK"), three);
 }
 
 TEST(ResizeScreen, StartingWiderThan80SpansTheBars) {
@@ -275,7 +343,7 @@ TEST(ResizeScreen, StartingTooSmallShowsTheNoticeUntilEnlarged) {
   o.Rows = 20;
   o.Cols = 79;
   PtyProgram p(o);
-  ASSERT_TRUE(p.WaitText(10, 23, "Terminal too small: 80 x 24 needed")) << p.Text(10);
+  ASSERT_TRUE(p.WaitText(10, 23, "Terminal too small: 80 x 23 needed")) << p.Text(10);
   p.Resize(24, 80);
   ASSERT_TRUE(WaitForLegend(p, 53, EditLegend)) << p.Text(1);
   EXPECT_EQ(p.Text(24, 1, 7), LineText(22));

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "autoedit_pty.h"
+#include "tests/screen/autoedit_pty.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "autoedit_pty.h"
 #include "platform/screen/cp437.h"
+#include "tests/screen/autoedit_pty.h"
 
 namespace {
 

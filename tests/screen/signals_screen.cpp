@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "autoedit_pty.h"
+#include "tests/screen/autoedit_pty.h"
 
 namespace {
 

@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "autoedit_pty.h"
+#include "tests/screen/autoedit_pty.h"
 // After the harness: the platform's ScreenCell function would hide its type.
 #include "autoedit/autoedit.h"
 #include "memo/state.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/screen/screen.h"
-#include "support/fake_terminal.h"
+#include "tests/support/fake_terminal.h"
 
 namespace {
 

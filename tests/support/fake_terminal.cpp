@@ -1,5 +1,5 @@
 // The scripted terminal back end for tests: a key queue fed by FakeKeys.
-#include "support/fake_terminal.h"
+#include "tests/support/fake_terminal.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/screen/window.h"
-#include "support/key_script.h"
+#include "tests/support/key_script.h"
 
 namespace {
 
@@ -41,23 +41,6 @@ void DropOpenPaste() {
   P.Open.clear();
   P.Read = 0;
 }
-
-// Scan codes of the US keyboard for the characters 0x20..0x7E, as the BIOS
-// reports them with the character.
-constexpr uint8_t AsciiScan[95] = {
-    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28,  // space ! " # $ % & '
-    0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,  // ( ) * + , - . /
-    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,  // 0 1 2 3 4 5 6 7
-    0x09, 0x0A, 0x27, 0x27, 0x33, 0x0D, 0x34, 0x35,  // 8 9 : ; < = > ?
-    0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22,  // @ A B C D E F G
-    0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // H I J K L M N O
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11,  // P Q R S T U V W
-    0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x07, 0x0C,  // X Y Z [ \ ] ^ _
-    0x29, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22,  // ` a b c d e f g
-    0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // h i j k l m n o
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11,  // p q r s t u v w
-    0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29,        // x y z { | } ~
-};
 
 struct NamedKey {
   uint8_t Mods;
@@ -195,6 +178,19 @@ size_t FakeReadPaste(uint8_t* out, size_t max) {
   return n;
 }
 
+// The clipboard, when the fake has one: the texts handed to it.
+struct FakeClipboardState {
+  bool Present = false;
+  std::string Text;
+};
+FakeClipboardState C;
+
+bool FakeSendToClipboard(std::string_view text) {
+  if (!C.Present) return false;
+  C.Text = text;
+  return true;
+}
+
 constexpr KeyBackend FakeBackend = {FakeKeyWaiting, FakeWaitKey, FakeFlush, FakeDelay,
                                     FakeReadPaste};
 
@@ -209,7 +205,17 @@ void FakeTerminalStart(int rows, int cols, uint8_t videoMode) {
   F.DelayTotal = F.Flushes = F.ExhaustedReads = 0;
   P.Queued.clear();
   DropOpenPaste();
+  C = FakeClipboardState{};
   SetKeyBackend(&FakeBackend);
+  SetClipboardSender(FakeSendToClipboard);
+}
+
+void SetFakeClipboard(bool present) {
+  C.Present = present;
+}
+
+const std::string& FakeClipboardText() {
+  return C.Text;
 }
 
 void FakeKeys(std::string_view script) {

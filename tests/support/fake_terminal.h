@@ -30,6 +30,11 @@ size_t FakeKeysLeft();
 void FakePaste(std::string_view text);
 size_t FakePasteLeft();  // bytes of the open paste not read yet
 
+// A clipboard for SendToClipboard (none after FakeTerminalStart), and the
+// last text it took.
+void SetFakeClipboard(bool present);
+const std::string& FakeClipboardText();
+
 // What happens when a key is wanted and the queue is empty: the handler is
 // called (tests report a failure there); if it returns, the read gives Esc,
 // and after 100 such reads the process aborts rather than hang. The handler

@@ -1,5 +1,5 @@
 // Counting wrappers over the file layer's table.
-#include "support/file_faults.h"
+#include "tests/support/file_faults.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -16,22 +16,26 @@ struct Fault {
   int Err;         // errno it fails with; 0 gives a short Read or Write
   unsigned Calls;  // calls of the step since the fault was set
   bool Drained;    // a short transfer happened: the next call moves nothing
+  bool Onwards;    // every call from the nth on fails
 };
 
 Fault faults[static_cast<size_t>(FileStep::Count)];
 unsigned stepCalls[static_cast<size_t>(FileStep::Count)];
 unsigned openFiles = 0, calls = 0, killAt = 0;
+void (*watcher)(FileStep, const char*) = nullptr;
 
 void Count() {
   if (++calls == killAt) kill(getpid(), SIGKILL);
 }
 
 // True when this call of the step is the one set to fail.
-bool Inject(FileStep step) {
+bool Inject(FileStep step, const char* path = "") {
   Count();
+  if (watcher != nullptr) watcher(step, path);
   ++stepCalls[static_cast<size_t>(step)];
   Fault& f = faults[static_cast<size_t>(step)];
-  if (f.Nth == 0 || ++f.Calls != f.Nth) return false;
+  ++f.Calls;
+  if (f.Nth == 0 || (f.Onwards ? f.Calls < f.Nth : f.Calls != f.Nth)) return false;
   errno = f.Err != 0 ? f.Err : EIO;
   return true;
 }
@@ -55,7 +59,8 @@ int Opened(int fd) {
 }
 
 int Open(int dir, const char* path, int flags, mode_t mode) {
-  if (Inject((flags & O_CREAT) != 0 ? FileStep::Create : FileStep::Open)) return -1;
+  const bool creates = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+  if (Inject(creates ? FileStep::Create : FileStep::Open, path)) return -1;
   return Opened(SystemFileOps.Open(dir, path, flags, mode));
 }
 int Status(int fd, struct stat* st) {
@@ -92,8 +97,8 @@ int Owner(int fd, uid_t uid, gid_t gid) {
 int Mode(int fd, mode_t mode) {
   return Inject(FileStep::Mode) ? -1 : SystemFileOps.Mode(fd, mode);
 }
-int Lock(int fd) {
-  return Inject(FileStep::Lock) ? -1 : SystemFileOps.Lock(fd);
+int Lock(int fd, LockWait wait) {
+  return Inject(FileStep::Lock) ? -1 : SystemFileOps.Lock(fd, wait);
 }
 int Close(int fd) {
   // The descriptor is released even when the close is made to fail.
@@ -108,8 +113,9 @@ int Close(int fd) {
 int Rename(int fromDir, const char* from, int toDir, const char* to, OnExisting existing) {
   return Inject(FileStep::Rename) ? -1 : SystemFileOps.Rename(fromDir, from, toDir, to, existing);
 }
-int Link(int fromDir, const char* from, int toDir, const char* to) {
-  return Inject(FileStep::Link) ? -1 : SystemFileOps.Link(fromDir, from, toDir, to);
+int Link(int fromDir, const char* from, int toDir, const char* to, Symlinks links) {
+  if (Inject(links == Symlinks::Followed ? FileStep::Name : FileStep::Link)) return -1;
+  return SystemFileOps.Link(fromDir, from, toDir, to, links);
 }
 int Remove(int dir, const char* path) {
   return Inject(FileStep::Remove) ? -1 : SystemFileOps.Remove(dir, path);
@@ -126,16 +132,21 @@ ssize_t ReadDirectory(int dir, void* buf, size_t n) {
 }  // namespace
 
 void ResetFileFaults() {
-  for (Fault& f : faults) f = Fault{0, 0, 0, false};
+  for (Fault& f : faults) f = Fault{0, 0, 0, false, false};
   for (unsigned& n : stepCalls) n = 0;
   openFiles = calls = killAt = 0;
+  watcher = nullptr;
   FileOps = FileOperations{Open,     Status,   StatusAt, Read,   Write,    Sync,
                            Allocate, Truncate, Seek,     Owner,  Mode,     Lock,
                            Close,    Rename,   Link,     Remove, ReadLink, ReadDirectory};
 }
 
 void FailFileStep(FileStep step, unsigned nth, int err) {
-  faults[static_cast<size_t>(step)] = Fault{nth, err, 0, false};
+  faults[static_cast<size_t>(step)] = Fault{nth, err, 0, false, false};
+}
+
+void FailFileStepFrom(FileStep step, unsigned nth, int err) {
+  faults[static_cast<size_t>(step)] = Fault{nth, err, 0, false, true};
 }
 
 unsigned OpenFileCount() {
@@ -152,4 +163,8 @@ unsigned FileStepCalls(FileStep step) {
 
 void KillAtFileCall(unsigned nth) {
   killAt = calls + nth;
+}
+
+void WatchFileSteps(void (*watch)(FileStep step, const char* path)) {
+  watcher = watch;
 }

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 enum class FileStep : uint8_t {
-  Open,    // an open without O_CREAT, directories included
-  Create,  // an open with O_CREAT
+  Open,    // an open that makes no file, directories included
+  Create,  // an open with O_CREAT or O_TMPFILE
   Size,    // fstat
   Read,
   Write,
@@ -20,6 +20,7 @@ enum class FileStep : uint8_t {
   Rename,
   Link,
   Remove,
+  Name,  // a link that gives an unnamed file its name
   Count
 };
 
@@ -31,6 +32,8 @@ void ResetFileFaults();
 // call after it nothing (a short transfer); the other steps then fail with
 // EIO.
 void FailFileStep(FileStep step, unsigned nth, int err);
+// Makes every call of a step from the nth on fail with errno err.
+void FailFileStepFrom(FileStep step, unsigned nth, int err);
 
 // Files opened through the layer and not yet closed.
 unsigned OpenFileCount();
@@ -41,3 +44,8 @@ unsigned FileStepCalls(FileStep step);
 
 // Ends the process by SIGKILL just before the nth call of any kind from now.
 void KillAtFileCall(unsigned nth);
+
+// Calls watch just before every call of a step, with the name an Open or
+// Create is given ("" for the other steps): where a test changes the disk
+// in the middle of a load or save. nullptr stops it.
+void WatchFileSteps(void (*watch)(FileStep step, const char* path));

@@ -1,5 +1,5 @@
 // Frame, header and shadow of a pop-up, compared cell by cell.
-#include "support/frame_check.h"
+#include "tests/support/frame_check.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
 // Reading key scripts: plain bytes, ^X control keys and <Name> keys.
-#include "support/key_script.h"
+#include "tests/support/key_script.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Runs a program in a pseudo-terminal and feeds its output to libvterm.
-#include "support/pty_session.h"
+#include "tests/support/pty_session.h"
 
 #include <errno.h>
 #include <fcntl.h>

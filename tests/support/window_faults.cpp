@@ -1,5 +1,5 @@
 // Refuses a counted number of the window library's allocations.
-#include "support/window_faults.h"
+#include "tests/support/window_faults.h"
 
 #include "platform/screen/window.h"
 

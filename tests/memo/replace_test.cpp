@@ -1,0 +1,132 @@
+// Find and replace between MemoEdit calls: the answers at each match, the
+// round from the top, replacements longer and shorter than the match, the
+// buffer's and the line limit's edges, the undo steps and the block's marks.
+#include "memo/replace.h"
+
+#include <string>
+
+#include "tests/memo/block_fixture.h"
+
+namespace {
+
+// The answers the hook gives, in order: Y, N, A, or S for Esc.
+std::string Answers;
+size_t Asked;
+// What the window showed at each question: the match's cells in the
+// block's look, the cursor on its first character.
+std::string Looks;
+
+ReplaceAnswer Answer(MemoState& s) {
+  const uint8_t row = CursorRow(), col = CursorCol();
+  const bool onMatch =
+      row == s.WinTop + (s.CurLine - s.TopLine) && col == s.WinLeft + (s.CurCol - 1) - s.ColOffset;
+  Looks += onMatch && ScreenCell(row, col).Attrib == 0x70 ? '#' : '?';
+  if (Asked >= Answers.size()) {
+    ADD_FAILURE() << "asked more often than answered";
+    return ReplaceAnswer::Stop;
+  }
+  const char c = Answers[Asked++];
+  ReplaceAnswer answer = ReplaceAnswer::Stop;
+  EXPECT_TRUE(ReplaceAnswerOf(c == 'S' ? 27 : static_cast<uint8_t>(c), answer)) << c;
+  return answer;
+}
+
+struct ReplaceCase {
+  const char* Name;
+  std::string Text;  // '|' the cursor, '[' and ']' the block
+  const char* Find;
+  std::string With;
+  const char* Answers;
+  std::string Expected;
+  int Count;
+  EditOptions Opt = {};
+  std::vector<uint16_t> Errors = {};
+};
+
+const std::string A120 = Repeat('a', 120);
+
+const ReplaceCase ReplaceCases[] = {
+    {"YesNoAll", "ab ab ab ab", "ab", "xyz", "YNA", "xyz ab xyz |xyz", 3},
+    {"EscStops", "ab ab ab", "ab", "xyz", "YS", "xyz |ab ab", 1},
+    {"EscAtTheFirst", "ab ab", "ab", "xyz", "S", "|ab ab", 0},
+    {"ShorterThanTheMatch", "abc abc", "abc", "x", "YY", "x |x", 2},
+    {"WithNothing", "a-b-c", "-", "", "A", "ab|c", 2},
+    {"LettersInEitherCase", "AB aB", "ab", "q", "A", "q |q", 2},
+    {"FromTheCursorRoundFromTheTop", "ab cd |ab ab", "ab", "xyz", "NYY", "|xyz cd ab xyz", 2},
+    {"TheRoundEndsWhereItBegan", "ab |ab", "ab", "xyz", "YY", "|xyz xyz", 2},
+    {"AReplacementHoldingTheMatch", "a a", "a", "aa", "A", "aa |aa", 2},
+    {"AcrossLines", "ab\nab\nab", "ab", "c", "YNY", "c\nab\n|c", 2},
+    {"NotThere", "ab|c", "x", "y", "", "ab|c", 0},
+    {"AllOnManyLinesAndRound", "ab\nab\n|ab\nab\nab", "ab", "c", "A", "c\n|c\nc\nc\nc", 5},
+    {"OverflowInAllKeepsTheLinesAfter",
+     "ab\nab\nab\nab",
+     "ab",
+     "abc",
+     "A",
+     "abc\n|abc\nab\nab",
+     2,
+     Room(19),
+     {ErrBufferFull}},
+    {"TheBlockFollows", "[ab] ab", "ab", "xyz", "A", "[xyz] |xyz", 2},
+    {"OverflowStopsIt", "ab ab ab", "ab", "abcd", "A", "|abcd ab ab", 1, Room(13), {ErrBufferFull}},
+    {"TheLineLimitStopsIt",
+     A120 + " ab\nc",
+     "ab",
+     "bbbbbbbbbb",
+     "A",
+     A120 + " |ab\nc",
+     0,
+     Lines(2),
+     {ErrLineLimitReached}},
+    {"ALongLineIsBroken", A120 + " ab\nc", "ab", "bbbbbbbbbb", "A", A120 + " |bbbbbb\nbbbb\nc", 1},
+};
+
+void PrintTo(const ReplaceCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
+class ReplaceTest : public BlockTest, public ::testing::WithParamInterface<ReplaceCase> {};
+
+TEST_P(ReplaceTest, TextCursorAndCount) {
+  const ReplaceCase& c = GetParam();
+  OpenMarked(c.Text, c.Opt);
+  Edit("");  // the text as the programs hand it over, between calls
+  Answers = c.Answers;
+  Asked = 0;
+  Looks.clear();
+  const ReplaceResult r = MemoReplace(St, c.Find, c.With, Answer);
+  EXPECT_EQ(Marked(), c.Expected);
+  EXPECT_EQ(r.Count, c.Count);
+  EXPECT_EQ(Asked, Answers.size()) << "answers left over";
+  EXPECT_EQ(Looks, std::string(Asked, '#')) << "a match not shown as the block";
+  EXPECT_EQ(Errors(), c.Errors);
+  EXPECT_EQ(CheckInvariants(St, nullptr), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replace, ReplaceTest, ::testing::ValuesIn(ReplaceCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// A whole All is one undo step; each Yes is one.
+TEST_F(BlockTest, ReplaceAllIsOneUndoStepEachYesOne) {
+  const struct {
+    const char* Answers;
+    const char* AfterOneUndo;
+  } cases[] = {{"YA", "xyz ab ab"}, {"YYY", "xyz xyz ab"}, {"A", "ab ab ab"}};
+  for (const auto& c : cases) {
+    OpenMarked("ab ab ab");
+    Edit("");
+    Answers = c.Answers;
+    Asked = 0;
+    MemoReplace(St, "ab", "xyz", Answer);
+    EXPECT_EQ(Text(), "xyz xyz xyz") << c.Answers;
+    Edit("^U");
+    EXPECT_EQ(Text(), c.AfterOneUndo) << c.Answers;
+    Edit("^U^U^U");
+    EXPECT_EQ(Text(), "ab ab ab") << c.Answers;
+    EXPECT_FALSE(St.Modified) << c.Answers;
+    Edit("^K^U^K^U^K^U");
+    EXPECT_EQ(Text(), "xyz xyz xyz") << c.Answers;
+  }
+}
+
+}  // namespace
