@@ -64,8 +64,7 @@ struct Anchor {
   bool Pair;  // the text has a second character
 };
 
-Anchor AnchorOf(std::string_view text) {
-  const CaseTable& c = Cases();
+Anchor AnchorOf(const CaseTable& c, std::string_view text) {
   Anchor a{};
   a.First[0] = c.Up[static_cast<uint8_t>(text[0])];
   a.First[1] = c.Other[a.First[0]];
@@ -107,8 +106,7 @@ struct Span {
 };
 
 // Whether the rest of text follows the byte at index q, in either case.
-bool RestMatches(Span t, uint32_t q, std::string_view text) {
-  const CaseTable& c = Cases();
+bool RestMatches(const CaseTable& c, Span t, uint32_t q, std::string_view text) {
   if (q + text.size() > t.Len) return false;
   for (size_t i = 1; i < text.size(); ++i) {
     if (c.Up[t.Bytes[q + i]] != c.Up[static_cast<uint8_t>(text[i])]) return false;
@@ -147,10 +145,11 @@ uint32_t NextLineIndex(Span t, uint32_t q) {
 // reach, or NoMatch. A match too far right skips the rest of its line,
 // whose other matches lie further right still.
 uint32_t FirstMatch(Span t, std::string_view text, uint32_t from, uint32_t to) {
-  const Anchor anchor = AnchorOf(text);
+  const CaseTable& c = Cases();
+  const Anchor anchor = AnchorOf(c, text);
   uint32_t q = from;
   while ((q = NextCandidate(t.Bytes, q, to, anchor)) < to) {
-    if (!RestMatches(t, q, text)) {
+    if (!RestMatches(c, t, q, text)) {
       ++q;
       continue;
     }
