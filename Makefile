@@ -51,9 +51,9 @@ view: all
 
 # The peer editors are optional: termbench skips those it cannot find.
 # `make bench` is the quick form for before and after a change: our editor
-# and the leanest peer (mg), one run of each workload, in about three
-# minutes. `make bench-full` is the whole comparison: the engine benchmarks,
-# then every peer and five runs of each workload (over half an hour).
+# and the leanest peer (mg), one run of each workload, the two side by side
+# (under two minutes). `make bench-full` is the whole comparison: the engine
+# benchmarks, then every peer, side by side, five runs of each workload.
 BENCH_BIN = $(BUILD)-bench/bin
 
 bench-build:
@@ -63,11 +63,12 @@ bench-build:
 	cmake --build $(BUILD)-bench -j $(JOBS)
 
 bench: bench-build
-	$(BENCH_BIN)/termbench --ours $(BENCH_BIN)/autoedit --only autoedit,mg --repeat 1
+	$(BENCH_BIN)/termbench --ours $(BENCH_BIN)/autoedit --only autoedit,mg --parallel
 
 bench-full: bench-build
 	$(BENCH_BIN)/memo_bench
-	$(BENCH_BIN)/termbench --ours $(BENCH_BIN)/autoedit --bare $(BENCH_BIN)/bare_curses --repeat 5
+	$(BENCH_BIN)/termbench --ours $(BENCH_BIN)/autoedit --bare $(BENCH_BIN)/bare_curses \
+	  --parallel --repeat 5
 
 # The memo engine's fuzz target (clang, libFuzzer) on a copy of the seed
 # corpus for a bounded time, then the soak run.

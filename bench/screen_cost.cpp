@@ -286,7 +286,7 @@ int64_t Cheapest(const int64_t (&cost)[MaxNodes][MaxNodes], int n) {
 // at `start`, written in any order, no cheaper than this. Each row that
 // changes, and the cursor's place at the end, is entered once: from the
 // start, from the end of another row, or by ESC 8 from where ESC 7 saved
-// the cursor and its look (the start, a row's start or end, the final
+// the cursor and its look (the start, a row's end, the final
 // place). A walk through the rows enters each from a place of its own, so
 // the least sum of entries with each place used once (an assignment, which
 // also admits cycles) is no more than any walk costs.
@@ -328,31 +328,13 @@ int64_t PlanBytes(const TermPrices& p, const RowCost (&rows)[TermRows], int64_t 
   int64_t least = fixed + Cheapest(cost, m) < limit ? Assign(cost, m) : limit - fixed;
   if (p.Save >= NoSequence) return fixed + least;
   // With ESC 7 once, each place may be entered by ESC 8 from a saved place
-  // instead.
-  End saved[4 * TermRows + 1];
-  int owner[4 * TermRows + 1];  // the row's index in written; -1 for the start
-  int savedCount = 0;
-  for (int j = 0; j < m; ++j) {
-    for (int k = 0; k < endCount[j]; ++k) {
-      owner[savedCount] = j - 1;
-      saved[savedCount++] = ends[j][k];
-    }
-  }
-  for (int i = 0; i < n; ++i) {
-    const RowCost& row = rows[written[i]];
-    for (int k = 0; k < row.Count; ++k) {
-      owner[savedCount] = i;
-      saved[savedCount++] = {written[i], row.Way[k].Start, row.Way[k].Start, row.Way[k].First};
-    }
-  }
+  // instead: the places saved are those left from (the start, the rows'
+  // ends), so the way in from the nearest is the row's least entry, and
+  // the final place may itself be saved on the way.
   int64_t restored[MaxNodes];
   for (int i = 0; i < m; ++i) {
-    int64_t best = i < n ? Far : 0;  // the final place itself may be saved on the way
-    for (int q = 0; q < savedCount && best > 0; ++q) {
-      if (owner[q] == i) continue;
-      best = std::min(best, i < n ? RowFrom(p, after, saved[q], written[i], rows[written[i]])
-                                  : EntryFrom(p, after, saved[q], finalRow, finalCol, nullptr));
-    }
+    int64_t best = i < n ? Far : 0;
+    for (int j = 0; j < m && best > 0; ++j) best = std::min(best, cost[i][j]);
     restored[i] = best + p.Restore;
   }
   // A place entered by ESC 8 leaves the place it would have come from

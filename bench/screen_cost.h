@@ -47,7 +47,7 @@ struct TermPrices;
 //   - a row whose new content ends in blanks of one look may erase them;
 //   - the rows are written in any order, each entered from the start, from
 //     the end of another row, or by restoring a cursor (and look) saved at
-//     the start, at a row's start or end or at the final cursor, and the
+//     the start, at a row's end or at the final cursor, and the
 //     cursor then goes where the step left it: no walk through the rows
 //     costs less than the cheapest assignment of an entry to each;
 //   - the old rows may first be scrolled, whole or one band of rows, by a

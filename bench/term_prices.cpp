@@ -127,6 +127,7 @@ bool LoadTermPrices(const char* term, TermPrices& prices) {
   prices.Clear = Length("clear");
   prices.WrapsAtMargin = TerminfoFlag("am") && TerminfoFlag("xenl");
   prices.Pens.clear();
+  for (TermPrices::RecentPen& r : prices.Recent) r.Used = false;
   TerminfoUnload();
   return true;
 }
@@ -229,7 +230,12 @@ int ChangeBytes(const TermPrices& p, const TermCell& from, const TermCell& to) {
 int PenBytes(const TermPrices& p, const TermCell& from, const TermCell& to) {
   const uint64_t a = LookKey(from), b = LookKey(to);
   if (a == b) return 0;
+  // The bound asks for the same few changes very often: a small table of
+  // the latest in front of the map.
+  TermPrices::RecentPen& recent = p.Recent[(a * 31 + b * 0x9E3779B97F4A7C15u) >> 56];
+  if (recent.Used && recent.From == a && recent.To == b) return recent.Bytes;
   auto [at, added] = p.Pens.try_emplace({a, b}, 0);
   if (added) at->second = std::min(ResetBytes(p, to), ChangeBytes(p, from, to));
+  recent = {a, b, at->second, true};
   return at->second;
 }

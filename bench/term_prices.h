@@ -35,6 +35,12 @@ struct TermPrices {
   std::string Setaf[256];       // each indexed foreground
   std::string Setab[256];       // each indexed background
   mutable std::map<std::pair<uint64_t, uint64_t>, int> Pens;  // pen changes priced so far
+  struct RecentPen {
+    uint64_t From, To;
+    int Bytes;
+    bool Used;
+  };
+  mutable RecentPen Recent[256];  // of Pens, the latest asked for
 };
 
 // Reads the description of `term` (xterm-256color for the benchmark); false

@@ -5,8 +5,9 @@
 // the program's peak memory.
 //
 // Usage: termbench [--ours PATH] [--bare PATH] [--only NAME,...]
-//                  [--workload N] [--quiet MS] [--repeat N] [--dump]
+//                  [--workload N] [--quiet MS] [--repeat N] [--parallel] [--dump]
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +32,7 @@ struct Options {
   int OnlyWorkload = -1;  // one workload by number, or -1 for all
   bool Dump = false;      // print every step's screen to stderr
   int Repeat = 1;         // runs of each workload; times and memory are their medians
+  bool Parallel = false;  // each program in a process of its own, all at once
   SettleTimes Times = {40, 2000, 5000, 20000};
 };
 
@@ -68,12 +70,14 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.OnlyWorkload = std::atoi(argv[++i]);
     } else if (arg == "--quiet" && hasValue) {
       options.Times.QuietMs = std::atoi(argv[++i]);
+    } else if (arg == "--parallel") {
+      options.Parallel = true;
     } else if (arg == "--repeat" && hasValue) {
       options.Repeat = std::max(1, std::atoi(argv[++i]));
     } else {
       std::fprintf(stderr,
                    "usage: termbench [--ours PATH] [--bare PATH] [--only NAME,...] "
-                   "[--workload N] [--quiet MS] [--repeat N] [--dump]\n");
+                   "[--workload N] [--quiet MS] [--repeat N] [--parallel] [--dump]\n");
       return false;
     }
   }
@@ -121,14 +125,19 @@ void DumpStep(const Options& options, const std::string& label, const std::strin
 void RunSteps(BenchSession& session, const std::vector<std::string>& steps, bool counted,
               const std::string& label, const Options& options, Measure& measure,
               const std::string& between = "") {
+  // The bound, which takes some computing, only of the steps that count.
+  const TermPrices* prices = session.Prices;
   for (const std::string& keys : steps) {
     if (session.Pty.HungUp) return;
     if (!between.empty() && &keys != &steps.front()) {
+      session.Prices = nullptr;
       StepResult back = RunStep(session, between, options.Times.FirstMs, options.Times);
       ReadPeakMemory(session);
       DumpStep(options, label, between, back, session.Shown);
     }
+    session.Prices = counted ? prices : nullptr;
     StepResult step = RunStep(session, keys, options.Times.FirstMs, options.Times);
+    session.Prices = prices;
     ReadPeakMemory(session);
     DumpStep(options, label, keys, step, session.Shown);
     if (!counted) continue;
@@ -166,12 +175,14 @@ Measure RunWorkload(const Program& program, Workload workload, const Dirs& dirs,
   if (!StartSession(session, argv, dirs.Work.string(), dirs.Home.string())) return measure;
   measure.Ran = true;
   std::string label = program.Name + " / " + WorkloadName(workload);
+  const bool startCounted = workload == WorkStartQuit;
+  if (!startCounted) session.Prices = nullptr;
   StepResult start = RunStep(session, "", options.Times.StartMs, options.Times);
+  session.Prices = prices;
   ReadPeakMemory(session);
   DumpStep(options, label, "(start)", start, session.Shown);
   measure.FirstMs = start.ChangeMs;
   measure.Drew = start.ChangeMs >= 0;
-  bool startCounted = workload == WorkStartQuit;
   if (startCounted) {
     measure.Bytes += start.Bytes;
     measure.Bound += start.Bound;
@@ -268,11 +279,13 @@ void PrintMeasures(const std::vector<Program>& programs, const Results& results)
   }
 }
 
-// Ours divided by the peer: below 1 means ours is better.
+// Ours divided by the peer: below 1 means ours is better. The bytes are
+// compared as they are, for the same keys on the same text; each program's
+// bytes/bound is its own, against its own screens, in the tables above.
 void PrintComparison(const std::vector<Program>& programs, const Results& results) {
   if (programs.empty() || programs[0].Name != "autoedit") return;
   std::printf("\nautoedit against each peer (ours / peer; below 1 is better for ours)\n");
-  std::printf("  %-12s %-18s %11s %8s %8s %8s %8s\n", "peer", "workload", "bytes/bound", "first",
+  std::printf("  %-12s %-18s %8s %8s %8s %8s %8s\n", "peer", "workload", "bytes", "first",
               "latency", "cpu", "rss");
   for (size_t p = 1; p < programs.size(); ++p) {
     for (int w = 0; w < WorkloadCount; ++w) {
@@ -284,9 +297,8 @@ void PrintComparison(const std::vector<Program>& programs, const Results& result
         std::snprintf(latency, sizeof latency, "%.2f",
                       Ratio(Percentile(ours.LatencyMs, 0.5), Percentile(peer.LatencyMs, 0.5)));
       }
-      std::printf("  %-12s %-18s %11.2f %8.2f %8s %8.2f %8.2f\n", programs[p].Name.c_str(),
-                  WorkloadName(Workload(w)),
-                  Ratio(Ratio(ours.Bytes, ours.Bound), Ratio(peer.Bytes, peer.Bound)),
+      std::printf("  %-12s %-18s %8.2f %8.2f %8s %8.2f %8.2f\n", programs[p].Name.c_str(),
+                  WorkloadName(Workload(w)), Ratio(ours.Bytes, peer.Bytes),
                   Ratio(ours.FirstMs, peer.FirstMs), latency, Ratio(ours.CpuMs, peer.CpuMs),
                   Ratio(ours.RssKb, peer.RssKb));
     }
@@ -315,6 +327,71 @@ std::vector<Program> ChoosePrograms(const Options& options) {
   return chosen;
 }
 
+// A program's measures, one workload a line, through a pipe from the
+// process that ran it.
+void WriteMeasures(FILE* out, const std::vector<Measure>& row) {
+  for (const Measure& m : row) {
+    std::fprintf(out, "%d %d %d %lld %lld %.17g %.17g %.17g %lld %zu", m.Ran, m.Exited, m.Drew,
+                 static_cast<long long>(m.Bytes), static_cast<long long>(m.Bound), m.FirstMs,
+                 m.StepMs, m.CpuMs, static_cast<long long>(m.RssKb), m.LatencyMs.size());
+    for (double ms : m.LatencyMs) std::fprintf(out, " %.17g", ms);
+    std::fprintf(out, "\n");
+  }
+}
+
+bool ReadMeasures(FILE* in, std::vector<Measure>& row) {
+  for (Measure& m : row) {
+    int ran = 0, exited = 0, drew = 0;
+    long long bytes = 0, bound = 0, rss = 0;
+    size_t n = 0;
+    if (std::fscanf(in, "%d %d %d %lld %lld %lf %lf %lf %lld %zu", &ran, &exited, &drew, &bytes,
+                    &bound, &m.FirstMs, &m.StepMs, &m.CpuMs, &rss, &n) != 10) {
+      return false;
+    }
+    m.Ran = ran != 0, m.Exited = exited != 0, m.Drew = drew != 0;
+    m.Bytes = bytes, m.Bound = bound, m.RssKb = rss;
+    m.LatencyMs.resize(n);
+    for (double& ms : m.LatencyMs) {
+      if (std::fscanf(in, "%lf", &ms) != 1) return false;
+    }
+  }
+  return true;
+}
+
+// Runs run(p) for every program at once, each in a child process that
+// hands back its row of results.
+template <typename Run>
+void RunInParallel(size_t count, const Run& run, Results& results) {
+  std::vector<FILE*> pipes(count, nullptr);
+  std::vector<pid_t> children(count, -1);
+  for (size_t p = 0; p < count; ++p) {
+    int fds[2];
+    if (pipe(fds) != 0) continue;
+    std::fflush(nullptr);
+    children[p] = fork();
+    if (children[p] == 0) {
+      close(fds[0]);
+      run(p);
+      FILE* out = fdopen(fds[1], "w");
+      if (out != nullptr) WriteMeasures(out, results[p]);
+      if (out != nullptr) std::fclose(out);
+      _exit(0);
+    }
+    close(fds[1]);
+    if (children[p] > 0) pipes[p] = fdopen(fds[0], "r");
+    if (pipes[p] == nullptr) close(fds[0]);
+  }
+  for (size_t p = 0; p < count; ++p) {
+    if (pipes[p] != nullptr) {
+      if (!ReadMeasures(pipes[p], results[p])) {
+        std::fprintf(stderr, "termbench: no results from the run of program %zu\n", p);
+      }
+      std::fclose(pipes[p]);
+    }
+    if (children[p] > 0) waitpid(children[p], nullptr, 0);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -328,15 +405,21 @@ int main(int argc, char** argv) {
   }
   char rootTemplate[] = "/tmp/termbench.XXXXXX";
   if (programs.empty() || mkdtemp(rootTemplate) == nullptr) return 1;
-  Dirs dirs{fs::path(rootTemplate) / "work", fs::path(rootTemplate) / "home"};
-  std::string text = GenerateText();
+  const std::string text = GenerateText();
   Results results(programs.size(), std::vector<Measure>(WorkloadCount));
-  for (size_t p = 0; p < programs.size(); ++p) {
+  const auto runProgram = [&](size_t p) {
+    const fs::path root = fs::path(rootTemplate) / std::to_string(p);
+    const Dirs dirs{root / "work", root / "home"};
     for (int w = 0; w < WorkloadCount; ++w) {
       if (options.OnlyWorkload >= 0 && options.OnlyWorkload != w) continue;
       if (!programs[p].Edits && w != WorkStartQuit) continue;
       results[p][w] = RunRepeated(programs[p], Workload(w), dirs, text, options, prices);
     }
+  };
+  if (options.Parallel) {
+    RunInParallel(programs.size(), runProgram, results);
+  } else {
+    for (size_t p = 0; p < programs.size(); ++p) runProgram(p);
   }
   fs::remove_all(rootTemplate);
   PrintMeasures(programs, results);

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 
 #include <cerrno>
 #include <cstring>
@@ -223,6 +224,19 @@ TEST_F(SaveCorners, AFifoSwappedInIsNeverOpened) {
     EXPECT_TRUE(fs::is_fifo(fifoName));
     ResetFileFaults();
   }
+}
+
+// A save that died while making the backup left a temporary beside it: the
+// next save with a backup removes it once stale, as it does beside the file.
+TEST_F(SaveCorners, StaleTemporariesOfTheBackupAreRemoved) {
+  WriteFile(P("Input.dat"), OldText);
+  WriteFile(P("Input.BAK.~Ab3xYz"), "partial");
+  const struct timeval old[2] = {{1000, 0}, {1000, 0}};
+  utimes(P("Input.BAK.~Ab3xYz").c_str(), old);
+  MemoText t(NewText);
+  EXPECT_EQ(Save(t, P("Input.dat"), true), SaveOk);
+  EXPECT_EQ(Names(), (std::set<std::string>{"Input.BAK", "Input.dat"}));
+  EXPECT_EQ(ReadFile(P("Input.BAK")), OldText);
 }
 
 // A second save of the file waits for the one that holds it, then finds it
