@@ -135,7 +135,7 @@ uint32_t NextLineIndex(Span t, uint32_t q) {
     const void* hit = memchr(t.Bytes + i, LF, t.Len - i);
     if (hit == nullptr) break;
     const uint32_t lf = static_cast<uint32_t>(static_cast<const uint8_t*>(hit) - t.Bytes);
-    if (t.Bytes[lf - 1] == CR && lf - 1 >= q) return lf + 1;
+    if (t.Bytes[lf - 1] == CR) return lf + 1;
     i = lf + 1;
   }
   return t.Len + 1;
@@ -198,9 +198,9 @@ uint32_t MemoFindBetween(const MemoState& state, std::string_view text, uint32_t
 }
 
 uint32_t MemoFindInLines(const uint8_t* lines, uint32_t n, std::string_view text) {
+  if (text.empty() || n <= 2) return MemoNoMatch;
   // The pair's second byte is read up to index to, which must be within them.
   const uint32_t to = text.size() > 1 ? n - 1u : n;
-  if (text.empty() || n < 2 || to <= 2) return MemoNoMatch;
   return FirstMatch({lines, n}, text, 2, to);
 }
 
