@@ -64,8 +64,7 @@ struct Anchor {
   bool Pair;  // the text has a second character
 };
 
-Anchor AnchorOf(std::string_view text) {
-  const CaseTable& c = Cases();
+Anchor AnchorOf(const CaseTable& c, std::string_view text) {
   Anchor a{};
   a.First[0] = c.Up[static_cast<uint8_t>(text[0])];
   a.First[1] = c.Other[a.First[0]];
@@ -100,50 +99,73 @@ uint32_t NextCandidate(const uint8_t* bytes, uint32_t from, uint32_t to, const A
   return to;
 }
 
+// The bytes searched: the text, or the lines parked after it.
+struct Span {
+  const uint8_t* Bytes;
+  uint32_t Len;
+};
+
 // Whether the rest of text follows the byte at index q, in either case.
-bool RestMatches(const MemoState& s, uint32_t q, std::string_view text) {
-  const CaseTable& c = Cases();
-  if (q + text.size() > s.EofPos - 1u) return false;
+bool RestMatches(const CaseTable& c, Span t, uint32_t q, std::string_view text) {
+  if (q + text.size() > t.Len) return false;
   for (size_t i = 1; i < text.size(); ++i) {
-    if (c.Up[s.Buffer[q + i]] != c.Up[static_cast<uint8_t>(text[i])]) return false;
+    if (c.Up[t.Bytes[q + i]] != c.Up[static_cast<uint8_t>(text[i])]) return false;
   }
   return true;
 }
 
 // Index of the start of the line holding index q: just after the last CR LF
 // pair wholly before q.
-uint32_t LineStartIndex(const MemoState& s, uint32_t q) {
+uint32_t LineStartIndex(Span t, uint32_t q) {
   uint32_t below = q;
   while (below > 0) {
-    const void* hit = memrchr(s.Buffer, LF, below);
+    const void* hit = memrchr(t.Bytes, LF, below);
     if (hit == nullptr) return 0;
-    const uint32_t lf = static_cast<uint32_t>(static_cast<const uint8_t*>(hit) - s.Buffer);
-    if (lf > 0 && s.Buffer[lf - 1] == CR) return lf + 1;
+    const uint32_t lf = static_cast<uint32_t>(static_cast<const uint8_t*>(hit) - t.Bytes);
+    if (lf > 0 && t.Bytes[lf - 1] == CR) return lf + 1;
     below = lf;
   }
   return 0;
 }
 
+// Index just after the CR LF that ends the line holding index q, or past
+// the end when none does.
+uint32_t NextLineIndex(Span t, uint32_t q) {
+  for (uint32_t i = q + 1; i < t.Len;) {
+    const void* hit = memchr(t.Bytes + i, LF, t.Len - i);
+    if (hit == nullptr) break;
+    const uint32_t lf = static_cast<uint32_t>(static_cast<const uint8_t*>(hit) - t.Bytes);
+    if (t.Bytes[lf - 1] == CR) return lf + 1;
+    i = lf + 1;
+  }
+  return t.Len + 1;
+}
+
 // Index of the first match that starts in [from, to) within the cursor's
 // reach, or NoMatch. A match too far right skips the rest of its line,
 // whose other matches lie further right still.
-uint32_t FirstMatch(const MemoState& s, std::string_view text, uint32_t from, uint32_t to) {
-  const Anchor anchor = AnchorOf(text);
+uint32_t FirstMatch(Span t, std::string_view text, uint32_t from, uint32_t to) {
+  const CaseTable& c = Cases();
+  const Anchor anchor = AnchorOf(c, text);
   uint32_t q = from;
-  while ((q = NextCandidate(s.Buffer, q, to, anchor)) < to) {
-    if (!RestMatches(s, q, text)) {
+  while ((q = NextCandidate(t.Bytes, q, to, anchor)) < to) {
+    if (!RestMatches(c, t, q, text)) {
       ++q;
       continue;
     }
-    if (q - LineStartIndex(s, q) < MemoMaxLineLen) return q;
-    q = NextLineEnd(s, static_cast<uint16_t>(q + 1)) + 1u;  // the index after the CR LF
+    if (q - LineStartIndex(t, q) < MemoMaxLineLen) return q;
+    q = NextLineIndex(t, q);
   }
   return NoMatch;
 }
 
+Span TextOf(const MemoState& s) {
+  return {s.Buffer, s.EofPos - 1u};
+}
+
 // Puts the cursor on index q and moves the window over a match n wide.
 void ShowMatch(MemoState& s, uint32_t q, size_t n) {
-  const uint32_t start = LineStartIndex(s, q);
+  const uint32_t start = LineStartIndex(TextOf(s), q);
   const int16_t line = static_cast<int16_t>(1 + CountLineEnds(s.Buffer, start));
   ShowCells(s, line, static_cast<uint16_t>(start + 1), static_cast<uint8_t>(q - start + 1),
             static_cast<int>(n));
@@ -162,8 +184,8 @@ bool MemoFind(MemoState& state, std::string_view text) {
   const uint32_t lineEnd = NextLineEnd(state, state.CurPos) - 1u;
   const uint32_t after = state.CurPos - 1u + state.CurCol;
   const uint32_t first = after < lineEnd ? after : lineEnd;
-  uint32_t q = FirstMatch(state, text, first, state.EofPos - 1u);
-  if (q == NoMatch) q = FirstMatch(state, text, 0, first);
+  uint32_t q = FirstMatch(TextOf(state), text, first, state.EofPos - 1u);
+  if (q == NoMatch) q = FirstMatch(TextOf(state), text, 0, first);
   if (q == NoMatch) return false;
   ShowMatch(state, q, text.size());
   return true;
@@ -172,7 +194,14 @@ bool MemoFind(MemoState& state, std::string_view text) {
 uint32_t MemoFindBetween(const MemoState& state, std::string_view text, uint32_t from,
                          uint32_t to) {
   if (text.empty() || from >= to) return MemoNoMatch;
-  return FirstMatch(state, text, from, to);
+  return FirstMatch(TextOf(state), text, from, to);
+}
+
+uint32_t MemoFindInLines(const uint8_t* lines, uint32_t n, std::string_view text) {
+  if (text.empty() || n <= 2) return MemoNoMatch;
+  // The pair's second byte is read up to index to, which must be within them.
+  const uint32_t to = text.size() > 1 ? n - 1u : n;
+  return FirstMatch({lines, n}, text, 2, to);
 }
 
 void MemoShowMatch(MemoState& state, uint32_t q, size_t n) {

@@ -34,3 +34,8 @@ bool MemoFind(MemoState& state, std::string_view text);
 constexpr uint32_t MemoNoMatch = UINT32_MAX;
 uint32_t MemoFindBetween(const MemoState& state, std::string_view text, uint32_t from, uint32_t to);
 void MemoShowMatch(MemoState& state, uint32_t q, size_t n);
+
+// The index of the first match within the cursor's reach in n bytes of
+// whole lines after a CR LF (the lines parked after the text, which begin
+// with the pair that ends the text's last line), or MemoNoMatch.
+uint32_t MemoFindInLines(const uint8_t* lines, uint32_t n, std::string_view text);

@@ -42,20 +42,26 @@ EditSession SessionOn(MemoState& s) {
 
 // The next match of the pass. During an All the lines after the cursor's
 // are parked (e), so that each replacement moves only the bytes up to the
-// end of what is shown; they come back a line at a time as the search
-// reaches them, and all are back before the round from the top.
+// end of what is shown; the search reads them where they are parked and
+// brings back the lines up to the match, and all are back before the round
+// from the top.
 uint32_t FindNext(MemoState& s, EditSession* e, Pass& p, std::string_view find) {
-  while (!p.Round) {
+  if (!p.Round) {
     const uint32_t q = MemoFindBetween(s, find, p.Next, s.EofPos - 1u);
     if (q != MemoNoMatch) return q;
-    if (e == nullptr || e->ParkedBytes == 0) {
-      p.Round = true;
-      p.Next = 0;
-      break;
+    if (e != nullptr && e->ParkedBytes != 0) {
+      // No match starts in what is shown, and none spans a line end.
+      const uint8_t* parked = &BufAt(s, static_cast<uint16_t>(s.BufSize + 1u));
+      const uint32_t k = MemoFindInLines(parked, e->ParkedBytes, find);
+      const uint32_t shown = s.EofPos - 1u;
+      if (k != MemoNoMatch) {
+        ReachLine(*e, static_cast<int16_t>(s.LineCount + CountLineEnds(parked, k)));
+        return p.Next = shown + k;
+      }
+      UnparkAll(*e);
     }
-    // No match starts in what is shown, and none spans a line end.
-    p.Next = std::max(p.Next, s.EofPos - 1u);
-    ReachLine(*e, static_cast<int16_t>(s.LineCount + 1));
+    p.Round = true;
+    p.Next = 0;
   }
   return MemoFindBetween(s, find, p.Next, p.Start);
 }

@@ -70,6 +70,11 @@ uint32_t CountLineEnds(const uint8_t* bytes, uint32_t n) {
   uint32_t count = 0;
   const uint8_t* p = bytes;
   const uint8_t* end = bytes + n;
+  // A few bytes, as round one replaced byte, cost less than a call.
+  if (n <= 16) {
+    for (uint32_t i = 1; i < n; ++i) count += bytes[i] == LF && bytes[i - 1] == CR;
+    return count;
+  }
   // Each LF found closes a pair when a CR stands just before it inside the range.
   while (p < end) {
     const void* hit = memchr(p, LF, static_cast<size_t>(end - p));

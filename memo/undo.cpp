@@ -137,15 +137,22 @@ void Cover(const EditSession& e, uint32_t from, uint32_t to) {
   }
 }
 
-// The text now between the untouched prefix and suffix into Post, with the
-// current line as LineBuf holds it once trimmed, as the loop trims it before
-// the next command.
-uint32_t CopyTextNow(EditSession& e) {
+// The text now between the untouched prefix and suffix, with the current
+// line as LineBuf holds it once trimmed, as the loop trims it before the
+// next command: read where it lies when the buffer holds it whole, as after
+// a block copy or a replace, else gathered into Post.
+uint32_t TextNow(EditSession& e, const uint8_t*& bytes) {
   const MemoState& s = *e.State;
   uint32_t n = 0;
   const uint8_t line = TrimmedLength(e);
+  bytes = Log.Post;
   if (e.LineBuf.View().substr(0, line) == e.SavedLine.View()) {
-    CopyText(e, Step.Lo, TextEnd(e) - Step.Suffix - Step.Lo, Log.Post, n);
+    const uint32_t end = TextEnd(e) - Step.Suffix;
+    if (end <= s.EofPos) {
+      bytes = &BufAt(s, static_cast<uint16_t>(Step.Lo));
+      return end - Step.Lo;
+    }
+    CopyText(e, Step.Lo, end - Step.Lo, Log.Post, n);
     return n;
   }
   const uint16_t stored = StoredPart(e);
@@ -229,13 +236,14 @@ void Finish(EditSession& e) {
     FinishTyping(e);
     return;
   }
-  const uint32_t afterLen = CopyTextNow(e);
+  const uint8_t* after = nullptr;
+  const uint32_t afterLen = TextNow(e, after);
   UndoRecordHead h{};
   h.Before = Step.Before;
   h.After = CursorOf(e);
   h.Implicit = Step.Kind == UndoKind::View;
   h.Id = NewRecordId(Log.Ring);
-  if (Commit(Step.Lo, Log.Pre, Step.PreLen, Log.Post, afterLen, h) || Step.Touched) {
+  if (Commit(Step.Lo, Log.Pre, Step.PreLen, after, afterLen, h) || Step.Touched) {
     TypedRun.Open = false;
   }
 }

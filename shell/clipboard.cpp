@@ -3,26 +3,9 @@
 #include "shell/clipboard.h"
 
 #include "memo/block.h"
-#include "platform/screen/cp437.h"
 #include "platform/keyboard/keyboard.h"
+#include "platform/screen/cp437.h"
 #include "shell/session.h"
-
-namespace {
-
-void AppendUtf8(std::string& out, char32_t u) {
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | u >> 6);
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | u >> 12);
-    out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
-}
-
-}  // namespace
 
 std::string ClipboardText(std::string_view block) {
   std::string out;
@@ -33,7 +16,8 @@ std::string ClipboardText(std::string_view block) {
       ++i;
       continue;
     }
-    AppendUtf8(out, Cp437ToUnicode(static_cast<uint8_t>(block[i])));
+    char bytes[4];
+    out.append(bytes, EncodeUtf8(Cp437ToUnicode(static_cast<uint8_t>(block[i])), bytes));
   }
   return out;
 }

@@ -95,20 +95,7 @@ Pen PenOf(const PresentCaps& c, Attr a) {
 Glyph GlyphOf(const PresentCaps& c, uint8_t b) {
   Glyph g{};
   if (c.Utf8) {
-    const char32_t u = Cp437ToUnicode(b);
-    if (u < 0x80) {
-      g.Bytes[0] = static_cast<char>(u);
-      g.Len = 1;
-    } else if (u < 0x800) {
-      g.Bytes[0] = static_cast<char>(0xC0 | u >> 6);
-      g.Bytes[1] = static_cast<char>(0x80 | (u & 0x3F));
-      g.Len = 2;
-    } else {
-      g.Bytes[0] = static_cast<char>(0xE0 | u >> 12);
-      g.Bytes[1] = static_cast<char>(0x80 | (u >> 6 & 0x3F));
-      g.Bytes[2] = static_cast<char>(0x80 | (u & 0x3F));
-      g.Len = 3;
-    }
+    g.Len = EncodeUtf8(Cp437ToUnicode(b), g.Bytes);
     return g;
   }
   const char acs = AcsChar(c, AcsLetter(b));

@@ -68,3 +68,19 @@ char Cp437ToAscii(uint8_t b) {
   if (b < 0x7F) return static_cast<char>(b);
   return HighAscii[b - 0x7F];
 }
+
+uint8_t EncodeUtf8(char32_t u, char (&out)[4]) {
+  if (u < 0x80) {
+    out[0] = static_cast<char>(u);
+    return 1;
+  }
+  // Six bits in each continuation byte; the lead byte's marks give the length.
+  constexpr uint8_t Lead[5] = {0, 0, 0xC0, 0xE0, 0xF0};
+  const uint8_t n = u < 0x800 ? 2 : u < 0x10000 ? 3 : 4;
+  for (int i = n - 1; i > 0; --i) {
+    out[i] = static_cast<char>(0x80 | (u & 0x3F));
+    u >>= 6;
+  }
+  out[0] = static_cast<char>(Lead[n] | u);
+  return n;
+}

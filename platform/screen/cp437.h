@@ -13,5 +13,8 @@ constexpr int NoCp437 = -1;
 // The byte whose glyph is u, or NoCp437 when code page 437 has none.
 int UnicodeToCp437(char32_t u);
 
+// Writes u as UTF-8 to out and gives its length in bytes (1 to 4).
+uint8_t EncodeUtf8(char32_t u, char (&out)[4]);
+
 // A printable ASCII character (0x20..0x7E) that stands in for byte b.
 char Cp437ToAscii(uint8_t b);

@@ -106,6 +106,48 @@ TEST_P(ReplaceTest, TextCursorAndCount) {
 INSTANTIATE_TEST_SUITE_P(Replace, ReplaceTest, ::testing::ValuesIn(ReplaceCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// An All reads the lines after the cursor's where they are parked; it must
+// replace just what a Yes at every match replaces, on texts whose matches
+// sit at line starts and ends, beside lone CRs, past the cursor's reach and
+// on the last line, and one undo gives the text back.
+TEST_F(BlockTest, ReplaceAllIsAYesAtEveryMatch) {
+  const std::string far = Repeat('x', 270) + "ab" + Repeat('x', 10) + "ab";
+  const struct {
+    std::string Text;
+    const char* Find;
+    const char* With;
+  } cases[] = {
+      {"|ab\nab\n\nxab\nabab\nxx\nab", "ab", "c"},
+      {"|q\n\rab\nab\r\nb\rab\ra", "ab", "abc"},
+      {"|ab\n" + far + "\nab ab\n" + far, "ab", "yy"},
+      {"x\n|ab\nx\nAB\naB\nx", "ab", ""},
+      {"|a\na\naa\n\na", "a", "bb"},
+      {"|nothing\nto see\nhere", "ab", "c"},
+  };
+  for (const auto& c : cases) {
+    OpenMarked(c.Text);
+    Edit("");
+    const std::string before = Text();
+    Answers = "A";
+    Asked = 0;
+    const ReplaceResult all = MemoReplace(St, c.Find, c.With, Answer);
+    const std::string afterAll = Marked();
+    EXPECT_EQ(CheckInvariants(St, nullptr), nullptr) << c.Text;
+    Edit("^U");
+    EXPECT_EQ(Text(), before) << c.Text;
+
+    OpenMarked(c.Text);
+    Edit("");
+    Answers = std::string(all.Found, 'Y');
+    Asked = 0;
+    const ReplaceResult yes = MemoReplace(St, c.Find, c.With, Answer);
+    EXPECT_EQ(afterAll, Marked()) << c.Text;
+    EXPECT_EQ(all.Count, yes.Count) << c.Text;
+    EXPECT_EQ(all.Found, yes.Found) << c.Text;
+    EXPECT_EQ(Asked, size_t{all.Found}) << c.Text;
+  }
+}
+
 // A whole All is one undo step; each Yes is one.
 TEST_F(BlockTest, ReplaceAllIsOneUndoStepEachYesOne) {
   const struct {

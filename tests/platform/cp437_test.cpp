@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cwchar>
 #include <cwctype>
+#include <string_view>
 
 TEST(Cp437, EveryByteHasOnePrintableGlyphThatMapsBack) {
   ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
@@ -29,6 +30,42 @@ TEST(Cp437, KnownGlyphs) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(Cp437ToUnicode(c.Byte), c.Glyph) << std::hex << "byte 0x" << int{c.Byte};
+}
+
+TEST(Cp437, Utf8AtTheBoundsOfEachLength) {
+  const struct {
+    char32_t U;
+    std::string_view Bytes;
+  } cases[] = {
+      {0x00, {"\0", 1}},
+      {0x7F, "\x7F"},
+      {0x80, "\xC2\x80"},
+      {0x7FF, "\xDF\xBF"},
+      {0x800, "\xE0\xA0\x80"},
+      {0x263A, "\xE2\x98\xBA"},
+      {0xFFFF, "\xEF\xBF\xBF"},
+      {0x10000, "\xF0\x90\x80\x80"},
+      {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+  };
+  for (const auto& c : cases) {
+    char out[4];
+    const uint8_t n = EncodeUtf8(c.U, out);
+    EXPECT_EQ(std::string_view(out, n), c.Bytes) << std::hex << "U+" << uint32_t{c.U};
+  }
+}
+
+TEST(Cp437, EveryGlyphsUtf8DecodesBackToIt) {
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  for (int b = 0; b < 256; b++) {
+    const char32_t u = Cp437ToUnicode(static_cast<uint8_t>(b));
+    char out[4];
+    const uint8_t n = EncodeUtf8(u, out);
+    std::mbstate_t st{};
+    wchar_t w = 0;
+    EXPECT_EQ(std::mbrtowc(&w, out, n, &st), u == 0 ? 0u : size_t{n}) << std::hex << "byte 0x" << b;
+    EXPECT_EQ(static_cast<char32_t>(w), u) << std::hex << "byte 0x" << b;
+  }
+  std::setlocale(LC_CTYPE, "C");
 }
 
 TEST(Cp437, CharactersOutsideTheCodePageHaveNoByte) {
