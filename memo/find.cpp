@@ -1,5 +1,5 @@
 // Letter case in the PC character set and the search for a text: candidates
-// found eight bytes at a time, then compared letter by letter.
+// found sixteen bytes at a time, then compared letter by letter.
 #include "memo/find.h"
 
 #include <bit>
@@ -83,11 +83,38 @@ uint64_t FlagsOf(const uint8_t* p, const uint8_t (&either)[2]) {
   return ZeroBytes(w ^ (Ones * either[0])) | ZeroBytes(w ^ (Ones * either[1]));
 }
 
+// Sixteen bytes compared at once: every byte of a comparison is all ones
+// where it holds, so the high bit of each is its flag.
+using Block16 = uint8_t __attribute__((vector_size(16)));
+
+Block16 Load16(const uint8_t* p) {
+  Block16 v;
+  memcpy(&v, p, 16);
+  return v;
+}
+
+// Flags of the sixteen bytes v that are either of two, each given in all
+// sixteen lanes.
+Block16 Either16(Block16 v, Block16 one, Block16 other) {
+  return static_cast<Block16>(v == one) | static_cast<Block16>(v == other);
+}
+
 // Index of the first byte in [from, to) where the anchor's characters
 // start, or to when there is none. The second character is read from up to
 // index to, which is at most the 26 after the text.
 uint32_t NextCandidate(const uint8_t* bytes, uint32_t from, uint32_t to, const Anchor& a) {
   uint32_t i = from;
+  const Block16 first0 = Block16{} + a.First[0], first1 = Block16{} + a.First[1];
+  const Block16 second0 = Block16{} + a.Second[0], second1 = Block16{} + a.Second[1];
+  for (; i + 16 <= to; i += 16) {
+    Block16 hit = Either16(Load16(bytes + i), first0, first1);
+    if (a.Pair) hit &= Either16(Load16(bytes + i + 1), second0, second1);
+    uint64_t half[2];
+    memcpy(half, &hit, 16);
+    if ((half[0] | half[1]) == 0) continue;
+    if (half[0] != 0) return i + FirstFlagged(half[0]);
+    return i + 8 + FirstFlagged(half[1]);
+  }
   for (; i + 8 <= to; i += 8) {
     uint64_t flags = FlagsOf(bytes + i, a.First);
     if (a.Pair && flags != 0) flags &= FlagsOf(bytes + i + 1, a.Second);

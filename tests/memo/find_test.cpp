@@ -155,7 +155,7 @@ TEST(PcUpCase, CapitalsOfTheLettersTheCharacterSetHoldsInBothCases) {
 // The search against a plain reading of the rules, on random texts of a few
 // letters in both cases with accented letters, line ends and lone CR and LF
 // bytes, from random cursors; matches fall at every offset in the words the
-// search reads eight bytes at a time.
+// search reads sixteen and eight bytes at a time.
 TEST_F(FindTest, AgreesWithAPlainSearchOnRandomTexts) {
   const char pool[] = {'a', 'A', 'b', 'B', ' ', '\x82', '\x90', '\x01', '\xFF', '\r', '\n'};
   std::mt19937 rng(11);
