@@ -119,7 +119,13 @@ void Enter(EditSession& e, bool readOnly) {
   state.SeekPos = 1;
   e.TextChanged = state.Modified;
   state.ReadOnly = readOnly;
-  FetchLine(e, state.CurLine, LineLimit::MaxLineLen);
+  {
+    // A find or replace between calls may leave the cursor on a line with
+    // trailing blanks: their drop joins the change before it, as a line's
+    // does when the cursor reaches it, and forgets no history.
+    const UndoStep step(e, UndoKind::View);
+    FetchLine(e, state.CurLine, LineLimit::MaxLineLen);
+  }
   e.RedrawAll = true;
   CheckLineLimit(e);
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "memo/find.h"
 #include "tests/memo/block_fixture.h"
 
 namespace {
@@ -106,16 +107,26 @@ TEST_P(ReplaceTest, TextCursorAndCount) {
 INSTANTIATE_TEST_SUITE_P(Replace, ReplaceTest, ::testing::ValuesIn(ReplaceCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// A marked text without its cursor.
+std::string Plain(std::string marked) {
+  std::erase(marked, '|');
+  return marked;
+}
+
 // An All reads the lines after the cursor's where they are parked; it must
 // replace just what a Yes at every match replaces, on texts whose matches
 // sit at line starts and ends, beside lone CRs, past the cursor's reach and
-// on the last line, and one undo gives the text back.
+// on the last line; where a replacement breaks a line, meets the end of the
+// room or the line limit, where the round from the top ends inside a match
+// and where the block's marks lie inside and after replaced text. One undo
+// gives the text and the marks back.
 TEST_F(BlockTest, ReplaceAllIsAYesAtEveryMatch) {
   const std::string far = Repeat('x', 270) + "ab" + Repeat('x', 10) + "ab";
   const struct {
     std::string Text;
     const char* Find;
     const char* With;
+    EditOptions Opt = {};
   } cases[] = {
       {"|ab\nab\n\nxab\nabab\nxx\nab", "ab", "c"},
       {"|q\n\rab\nab\r\nb\rab\ra", "ab", "abc"},
@@ -123,28 +134,85 @@ TEST_F(BlockTest, ReplaceAllIsAYesAtEveryMatch) {
       {"x\n|ab\nx\nAB\naB\nx", "ab", ""},
       {"|a\na\naa\n\na", "a", "bb"},
       {"|nothing\nto see\nhere", "ab", "c"},
+      {"|ab " + A120 + " ab ab\nab", "ab", "bbbbbbbbbb"},
+      {"ab\n" + A120 + " |ab\nab ab", "ab", "bbbbbbbbbb"},
+      {"|ab\nab\nab\nab", "ab", "abc", Room(19)},
+      {"ab\nab\n|ab\nab", "ab", "abc", Room(19)},
+      {"|ab\n" + A120 + " ab\nab", "ab", "bbbbbbbbbb", Lines(3)},
+      {"ab ab\n|ab ab\nab", "ab", "xyz"},
+      {"xa|bab\nab", "ab", "q"},
+      {"xa|bab\nab", "ab", "abab"},
+      {"[x|ab a]b ab", "ab", "c"},
+      {"|ab a[b a]b\nab[\n]ab", "ab", "xyz"},
+      {"a|b [ab]\nab", "ab", ""},
   };
   for (const auto& c : cases) {
-    OpenMarked(c.Text);
+    OpenMarked(c.Text, c.Opt);
     Edit("");
     const std::string before = Text();
+    const uint16_t begin = St.BlockBegin, end = St.BlockEnd;
     Answers = "A";
     Asked = 0;
+    Errors().clear();
     const ReplaceResult all = MemoReplace(St, c.Find, c.With, Answer);
     const std::string afterAll = Marked();
+    const std::vector<uint16_t> allErrors = Errors();
     EXPECT_EQ(CheckInvariants(St, nullptr), nullptr) << c.Text;
     Edit("^U");
+    printf("UNDO [%s]\n", Marked().c_str());
     EXPECT_EQ(Text(), before) << c.Text;
+    EXPECT_EQ(St.BlockBegin, begin) << c.Text;
+    EXPECT_EQ(St.BlockEnd, end) << c.Text;
 
-    OpenMarked(c.Text);
+    OpenMarked(c.Text, c.Opt);
     Edit("");
     Answers = std::string(all.Found, 'Y');
     Asked = 0;
+    Errors().clear();
     const ReplaceResult yes = MemoReplace(St, c.Find, c.With, Answer);
-    EXPECT_EQ(afterAll, Marked()) << c.Text;
+    // Stopped by a refusal, an All leaves the cursor on its last
+    // replacement and a Yes on the match it could not replace.
+    if (all.Error == 0) {
+      EXPECT_EQ(afterAll, Marked()) << c.Text;
+    }
+    EXPECT_EQ(Plain(afterAll), Plain(Marked())) << c.Text;
     EXPECT_EQ(all.Count, yes.Count) << c.Text;
     EXPECT_EQ(all.Found, yes.Found) << c.Text;
+    EXPECT_EQ(all.Error, yes.Error) << c.Text;
+    EXPECT_EQ(allErrors, Errors()) << c.Text;
     EXPECT_EQ(Asked, size_t{all.Found}) << c.Text;
+  }
+}
+
+// A replace or find between calls that leaves the cursor on a line with
+// trailing blanks: their drop as the next call takes the line joins the
+// change before it, so one undo gives that change back and the history
+// before it stays.
+TEST_F(BlockTest, UndoAfterLeavingTheCursorOnTrailingBlanks) {
+  const struct {
+    const char* Text;
+    const char* Answers;  // to a replace of ab by nothing; "" for a find of xy
+    const char* Typed;    // typed before it
+    std::string AfterUndo;
+  } cases[] = {
+      {"a|b ab", "A", "", "ab ab"},
+      {"|ab ab\nc", "NY", "", "ab ab\nc"},
+      {"|ab ab\nc", "YY", "q", "q ab\nc"},
+      {"|ab\nxy  \nc", "", "q", "ab\nxy  \nc"},
+  };
+  for (const auto& c : cases) {
+    OpenMarked(c.Text);
+    Edit(c.Typed);
+    Answers = c.Answers;
+    Asked = 0;
+    if (Answers.empty()) {
+      ASSERT_TRUE(MemoFind(St, "xy")) << c.Text;
+    } else {
+      MemoReplace(St, "ab", "", Answer);
+    }
+    Edit("^U");
+    EXPECT_EQ(Text(), c.AfterUndo) << c.Text << " " << c.Answers;
+    EXPECT_EQ(CheckInvariants(St, nullptr), nullptr) << c.Text;
   }
 }
 
