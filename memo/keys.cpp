@@ -244,18 +244,35 @@ Cmd ReadCommandFrom(const uint8_t* table, const uint8_t* more, KeySourceFunc key
   }
 }
 
+namespace {
+
+// A binding's key bytes and what a table holds of them.
+struct KeyLookup {
+  uint8_t Bytes[4];
+  uint8_t Count = 0;
+  uint8_t Command = 0;
+  uint16_t Index = 0;
+  BindOutcome Found = NoMatch;
+};
+
+KeyLookup LookUpKeys(const uint8_t* table, uint8_t numKeys, KeyCode key1, KeyCode key2) {
+  KeyLookup l;
+  KeysToBytes(numKeys, key1, key2, l.Bytes, l.Count);
+  l.Found = MatchKeys(table, l.Bytes, l.Count, l.Command, l.Index);
+  return l;
+}
+
+}  // namespace
+
 bool AddBinding(uint8_t* table, uint16_t capacity, uint8_t command, uint8_t numKeys, KeyCode key1,
                 KeyCode key2) {
   if (numKeys != 1 && numKeys != 2) return false;
-  uint8_t bytes[4];
-  uint8_t n = 0;
-  KeysToBytes(numKeys, key1, key2, bytes, n);
-  uint8_t found = 0;
-  uint16_t index = 0;
-  switch (MatchKeys(table, bytes, n, found, index)) {
+  const KeyLookup l = LookUpKeys(table, numKeys, key1, key2);
+  const uint8_t n = l.Count;
+  switch (l.Found) {
     case Exact:
-      if (command == CmdNone) memset(table + index + 1, 0xFF, n);
-      table[index + n + 1] = command;
+      if (command == CmdNone) memset(table + l.Index + 1, 0xFF, n);
+      table[l.Index + n + 1] = command;
       return true;
     case Partial:
       return false;
@@ -268,7 +285,7 @@ bool AddBinding(uint8_t* table, uint16_t capacity, uint8_t command, uint8_t numK
   }
   if (n + 2 > capacity - slot) return false;
   table[slot] = static_cast<uint8_t>(n + 1);
-  memcpy(table + slot + 1, bytes, n);
+  memcpy(table + slot + 1, l.Bytes, n);
   table[slot + n + 1] = command;
   return true;
 }
@@ -280,11 +297,6 @@ bool MemoBindKey(uint8_t command, uint8_t numKeys, KeyCode key1, KeyCode key2) {
 bool MemoBindMoreKey(uint8_t command, uint8_t numKeys, KeyCode key1, KeyCode key2) {
   if (MemoBindKey(command, numKeys, key1, key2)) return true;
   if (numKeys != 1 && numKeys != 2) return false;
-  uint8_t bytes[4];
-  uint8_t n = 0;
-  KeysToBytes(numKeys, key1, key2, bytes, n);
-  uint8_t found = 0;
-  uint16_t index = 0;
-  if (MatchKeys(MemoKeyTable, bytes, n, found, index) != NoMatch) return false;
+  if (LookUpKeys(MemoKeyTable, numKeys, key1, key2).Found != NoMatch) return false;
   return AddBinding(MemoMoreKeys, MemoKeyCapacity, command, numKeys, key1, key2);
 }

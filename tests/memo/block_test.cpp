@@ -205,6 +205,8 @@ TEST_F(EditTest, BindingsPastTheKeyTablesRoomGoToTheSecond) {
 
   EXPECT_TRUE(MemoBindMoreKey(CmdBlockBegin, 2, ctrlK, ctrlB));
   EXPECT_FALSE(MemoBindMoreKey(CmdBlockEnd, 1, ctrlK, 0));  // a prefix of both
+  const KeyCode ctrlY = KeyOf(0, 0x19);
+  EXPECT_FALSE(MemoBindMoreKey(CmdBlockEnd, 2, ctrlY, ctrlB));  // Ctrl-Y alone is bound first
   EXPECT_EQ(memcmp(full, MemoKeyTable, sizeof full), 0);
   EXPECT_EQ(MemoMoreKeys[0], 3);
   Open("ab|c");
