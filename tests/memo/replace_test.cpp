@@ -143,7 +143,7 @@ TEST_F(BlockTest, ReplaceAllIsAYesAtEveryMatch) {
       {"xa|bab\nab", "ab", "q"},
       {"xa|bab\nab", "ab", "abab"},
       {"[x|ab a]b ab", "ab", "c"},
-      {"|ab a[b a]b\nab[\n]ab", "ab", "xyz"},
+      {"|ab a[b ab\nab]\nab", "ab", "xyz"},
       {"a|b [ab]\nab", "ab", ""},
   };
   for (const auto& c : cases) {
@@ -159,7 +159,6 @@ TEST_F(BlockTest, ReplaceAllIsAYesAtEveryMatch) {
     const std::vector<uint16_t> allErrors = Errors();
     EXPECT_EQ(CheckInvariants(St, nullptr), nullptr) << c.Text;
     Edit("^U");
-    printf("UNDO [%s]\n", Marked().c_str());
     EXPECT_EQ(Text(), before) << c.Text;
     EXPECT_EQ(St.BlockBegin, begin) << c.Text;
     EXPECT_EQ(St.BlockEnd, end) << c.Text;
