@@ -224,11 +224,20 @@ uint32_t MemoFindBetween(const MemoState& state, std::string_view text, uint32_t
   return FirstMatch(TextOf(state), text, from, to);
 }
 
-uint32_t MemoFindInLines(const uint8_t* lines, uint32_t n, std::string_view text) {
-  if (text.empty() || n <= 2) return MemoNoMatch;
+uint32_t MemoFindIn(const uint8_t* bytes, uint32_t n, std::string_view text) {
+  if (text.empty() || n < text.size()) return MemoNoMatch;
   // The pair's second byte is read up to index to, which must be within them.
   const uint32_t to = text.size() > 1 ? n - 1u : n;
-  return FirstMatch({lines, n}, text, 2, to);
+  return FirstMatch({bytes, n}, text, 0, to);
+}
+
+uint32_t MemoLineStartIn(const uint8_t* bytes, uint32_t n, uint32_t q) {
+  return LineStartIndex({bytes, n}, q);
+}
+
+uint32_t MemoLineEndIn(const uint8_t* bytes, uint32_t n, uint32_t q) {
+  const uint32_t next = NextLineIndex({bytes, n}, q);
+  return next > n ? n : next - 2u;
 }
 
 void MemoShowMatch(MemoState& state, uint32_t q, size_t n) {

@@ -35,7 +35,9 @@ constexpr uint32_t MemoNoMatch = UINT32_MAX;
 uint32_t MemoFindBetween(const MemoState& state, std::string_view text, uint32_t from, uint32_t to);
 void MemoShowMatch(MemoState& state, uint32_t q, size_t n);
 
-// The index of the first match within the cursor's reach in n bytes of
-// whole lines after a CR LF (the lines parked after the text, which begin
-// with the pair that ends the text's last line), or MemoNoMatch.
-uint32_t MemoFindInLines(const uint8_t* lines, uint32_t n, std::string_view text);
+// The same over n bytes of text held elsewhere (a replace's parked text),
+// its lines counted from index 0; and the index of the line start at or
+// before index q, and of the CR ending q's line (n when none does).
+uint32_t MemoFindIn(const uint8_t* bytes, uint32_t n, std::string_view text);
+uint32_t MemoLineStartIn(const uint8_t* bytes, uint32_t n, uint32_t q);
+uint32_t MemoLineEndIn(const uint8_t* bytes, uint32_t n, uint32_t q);

@@ -12,19 +12,12 @@
 #include "memo/edit.h"
 #include "memo/find.h"
 #include "memo/marks.h"
+#include "memo/sweep.h"
 #include "memo/textstore.h"
 #include "memo/undo.h"
 #include "platform/screen/screen.h"
 
 namespace {
-
-// The pass and what it has done.
-struct Pass {
-  uint32_t Next;   // index the search goes on from
-  uint32_t Start;  // index the pass began at, where it ends after the round
-  bool Round;      // the search has gone round from the top
-  ReplaceResult Result;
-};
 
 // The user's block, kept while the block's look shows the match.
 struct KeptBlock {
@@ -40,26 +33,11 @@ EditSession SessionOn(MemoState& s) {
   return e;
 }
 
-// The next match of the pass. During an All the lines after the cursor's
-// are parked (e), so that each replacement moves only the bytes up to the
-// end of what is shown; the search reads them where they are parked and
-// brings back the lines up to the match, and all are back before the round
-// from the top.
-uint32_t FindNext(MemoState& s, EditSession* e, Pass& p, std::string_view find) {
+// The next match of the pass.
+uint32_t FindNext(const MemoState& s, ReplacePass& p, std::string_view find) {
   if (!p.Round) {
     const uint32_t q = MemoFindBetween(s, find, p.Next, s.EofPos - 1u);
     if (q != MemoNoMatch) return q;
-    if (e != nullptr && e->ParkedBytes != 0) {
-      // No match starts in what is shown, and none spans a line end.
-      const uint8_t* parked = &BufAt(s, static_cast<uint16_t>(s.BufSize + 1u));
-      const uint32_t k = MemoFindInLines(parked, e->ParkedBytes, find);
-      const uint32_t shown = s.EofPos - 1u;
-      if (k != MemoNoMatch) {
-        ReachLine(*e, static_cast<int16_t>(s.LineCount + CountLineEnds(parked, k)));
-        return p.Next = shown + k;
-      }
-      UnparkAll(*e);
-    }
     p.Round = true;
     p.Next = 0;
   }
@@ -84,7 +62,7 @@ void ShowAsked(MemoState& s, uint32_t q, size_t n) {
 
 // Replaces the match at index q, n bytes, as part of the open undo step;
 // false, with the refusal reported, when it does not fit.
-bool ReplaceAt(EditSession& e, Pass& p, uint32_t q, size_t n, std::string_view with) {
+bool ReplaceAt(EditSession& e, ReplacePass& p, uint32_t q, size_t n, std::string_view with) {
   MemoState& s = *e.State;
   const uint16_t pos = static_cast<uint16_t>(q + 1), m = static_cast<uint16_t>(with.size());
   const uint16_t start = StartOfLineAt(s, pos), end = NextLineEnd(s, pos);
@@ -139,7 +117,7 @@ bool ReplaceAnswerOf(uint8_t key, ReplaceAnswer& answer) {
 
 ReplaceResult MemoReplace(MemoState& s, std::string_view find, std::string_view with,
                           MemoReplaceAsk ask) {
-  Pass p{};
+  ReplacePass p{};
   if (find.empty() || find.find_first_of("\r\n") != find.npos ||
       with.find_first_of("\r\n\x1A") != with.npos) {
     return p.Result;
@@ -148,7 +126,7 @@ ReplaceResult MemoReplace(MemoState& s, std::string_view find, std::string_view 
   p.Start = p.Next = std::min<uint32_t>(s.CurPos - 1u + s.CurCol - 1u, lineEnd);
   KeptBlock kept{s.BlockBegin, s.BlockEnd, s.BlockHidden};
   bool all = false;
-  for (uint32_t q; p.Result.Error == 0 && (q = FindNext(s, nullptr, p, find)) != MemoNoMatch;) {
+  for (uint32_t q; p.Result.Error == 0 && (q = FindNext(s, p, find)) != MemoNoMatch;) {
     ++p.Result.Found;
     if (!all) {
       ShowAsked(s, q, find.size());
@@ -166,15 +144,19 @@ ReplaceResult MemoReplace(MemoState& s, std::string_view find, std::string_view 
     EditSession e = SessionOn(s);
     const UndoStep step(e);
     PutCursor(s, q);
-    if (all && !p.Round) ParkLinesAfter(e, static_cast<int16_t>(1 + CountLineEnds(s.Buffer, q)));
     uint32_t last = q;
     for (;;) {
-      if (!ReplaceAt(e, p, q, find.size(), with)) break;
-      last = q;
-      if (!all || (q = FindNext(s, &e, p, find)) == MemoNoMatch) break;
+      if (all && SweepMatches(e, p, q, find, with, last)) {
+        q = FindNext(s, p, find);
+      } else {
+        if (!ReplaceAt(e, p, q, find.size(), with)) break;
+        last = q;
+        if (!all) break;
+        q = FindNext(s, p, find);
+      }
+      if (q == MemoNoMatch) break;
       ++p.Result.Found;
     }
-    UnparkAll(e);
     PutCursor(s, last);
     kept = {s.BlockBegin, s.BlockEnd, s.BlockHidden};
     if (all) break;

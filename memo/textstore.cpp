@@ -452,11 +452,40 @@ void ReachLine(EditSession& e, int16_t line) {
 void UnparkAll(EditSession& e) {
   MemoState& s = *e.State;
   if (e.ParkedBytes == 0) return;
-  memmove(At(s, s.EofPos), At(s, s.BufSize + 1u), e.ParkedBytes);
-  s.EofPos = static_cast<uint16_t>(s.EofPos + e.ParkedBytes);
-  BufAt(s, s.EofPos) = EndOfText;
-  s.BufSize = static_cast<uint16_t>(s.BufSize + e.ParkedBytes);
   s.LineCount = static_cast<int16_t>(s.LineCount + e.ParkedLines);
-  e.ParkedBytes = 0;
   e.ParkedLines = 0;
+  UnparkBytes(e, e.ParkedBytes);
+  BufAt(s, s.EofPos) = EndOfText;
+}
+
+void ParkFrom(EditSession& e, uint16_t pos) {
+  MemoState& s = *e.State;
+  if (e.ParkedBytes != 0) return;
+  const uint16_t n = static_cast<uint16_t>(s.EofPos - pos);
+  memmove(At(s, s.BufSize - n + 1u), At(s, pos), n);
+  e.ParkedBytes = n;
+  s.BufSize = static_cast<uint16_t>(s.BufSize - n);
+  s.EofPos = pos;
+}
+
+void UnparkBytes(EditSession& e, uint16_t n) {
+  MemoState& s = *e.State;
+  if (n != 0) memmove(At(s, s.EofPos), At(s, s.BufSize + 1u), n);
+  s.EofPos = static_cast<uint16_t>(s.EofPos + n);
+  s.BufSize = static_cast<uint16_t>(s.BufSize + n);
+  e.ParkedBytes = static_cast<uint16_t>(e.ParkedBytes - n);
+}
+
+void ReplaceParkedFront(EditSession& e, uint16_t n, const uint8_t* bytes, uint16_t m) {
+  MemoState& s = *e.State;
+  const uint16_t pos = s.EofPos;
+  SettleMarks(e);
+  Touch(e, pos, pos + n);
+  MarksFollow(e, pos, n, m);
+  s.BufSize = static_cast<uint16_t>(s.BufSize + n);
+  e.ParkedBytes = static_cast<uint16_t>(e.ParkedBytes - n);
+  if (m != 0) memcpy(At(s, pos), bytes, m);
+  s.EofPos = static_cast<uint16_t>(pos + m);
+  KeepSeekBefore(s, pos);
+  MarkChanged(e);
 }

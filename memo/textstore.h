@@ -117,6 +117,13 @@ void RotateText(EditSession& e, uint16_t from, uint16_t mid, uint16_t to, int32_
 void ParkLinesAfter(EditSession& e, int16_t line);  // nothing when some are parked
 void ReachLine(EditSession& e, int16_t line);       // brings back lines up to `line`
 void UnparkAll(EditSession& e);                     // brings back every parked line
+// A replace's sweep parks the text from pos on, whatever line it is in, and
+// rebuilds it from the front: bytes come back as they were, or a match is
+// replaced by m bytes as EditText would. No line end moves, so LineCount
+// stays the whole text's and ParkedLines 0. Room is the caller's to judge.
+void ParkFrom(EditSession& e, uint16_t pos);
+void UnparkBytes(EditSession& e, uint16_t n);
+void ReplaceParkedFront(EditSession& e, uint16_t n, const uint8_t* bytes, uint16_t m);
 
 // Hands the error to the hook, with the status line first showing the text
 // as it stands, since the message waits for a key. While errors are held the

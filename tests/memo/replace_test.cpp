@@ -113,9 +113,10 @@ std::string Plain(std::string marked) {
   return marked;
 }
 
-// An All reads the lines after the cursor's where they are parked; it must
-// replace just what a Yes at every match replaces, on texts whose matches
-// sit at line starts and ends, beside lone CRs, past the cursor's reach and
+// An All sweeps the text once and hands what it cannot make alone back to
+// the per-match path; it must replace just what a Yes at every match
+// replaces, on texts whose matches sit at line starts and ends, beside lone
+// CRs, past the cursor's reach (a deletion that would bring one within it) and
 // on the last line; where a replacement breaks a line, meets the end of the
 // room or the line limit, where the round from the top ends inside a match
 // and where the block's marks lie inside and after replaced text. One undo
@@ -145,6 +146,9 @@ TEST_F(BlockTest, ReplaceAllIsAYesAtEveryMatch) {
       {"[x|ab a]b ab", "ab", "c"},
       {"|ab a[b ab\nab]\nab", "ab", "xyz"},
       {"a|b [ab]\nab", "ab", ""},
+      {"|ab\n" + Repeat('x', 127) + "ab\nab", "ab", ""},
+      {"|" + A120 + " ab ab ab\nab", "ab", ""},
+      {"ab\nab|ab\nab ab", "ab", "abab", Room(24)},
   };
   for (const auto& c : cases) {
     OpenMarked(c.Text, c.Opt);

@@ -1,0 +1,26 @@
+// The sweep of a replace's All: the matches whose replacement changes
+// nothing but their own bytes, replaced in one pass over the text.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "memo/replace.h"
+#include "memo/session.h"
+
+// A replace's pass and what it has done.
+struct ReplacePass {
+  uint32_t Next;   // index the search goes on from
+  uint32_t Start;  // index the pass began at, where it ends after the round
+  bool Round;      // the search has gone round from the top
+  ReplaceResult Result;
+};
+
+// Replaces the match at index q and the matches after it in this part of
+// the pass (to the end, or in the round up to Start) as the per-match path
+// would, within the open undo step, with `last` the index of the last one
+// replaced; stops before a match that would break a line, want room, make a
+// line end or reach past Start, and leaves it to that path, the whole text
+// back in the buffer. False, with nothing done, when q itself is such a one.
+bool SweepMatches(EditSession& e, ReplacePass& p, uint32_t q, std::string_view find,
+                  std::string_view with, uint32_t& last);
