@@ -220,6 +220,26 @@ TEST_F(BlockTest, UndoAfterLeavingTheCursorOnTrailingBlanks) {
 }
 
 // A whole All is one undo step; each Yes is one.
+// A match deleted between a lone CR and a lone LF makes a line end of
+// them; the line count follows, for an All as for a Yes at each, and undo
+// (one step for the All, one a Yes) parts them.
+TEST_F(BlockTest, ReplaceAllJoiningALoneCrToALoneLf) {
+  const std::string raw = "x\rab\nq\rAB\nab";
+  for (const auto& [answers, undo] : {std::pair{"A", "^U"}, std::pair{"YYY", "^U^U^U"}}) {
+    OpenRaw(raw);
+    Edit("");
+    Answers = answers;
+    Asked = 0;
+    const ReplaceResult r = MemoReplace(St, "ab", "", Answer);
+    EXPECT_EQ(r.Count, 3) << answers;
+    EXPECT_EQ(Raw(), "x\r\nq\r\n") << answers;
+    EXPECT_EQ(St.LineCount, 3) << answers;
+    EXPECT_EQ(CheckInvariants(St, nullptr), nullptr) << answers;
+    Edit(undo);
+    EXPECT_EQ(Raw(), raw) << answers;
+  }
+}
+
 TEST_F(BlockTest, ReplaceAllIsOneUndoStepEachYesOne) {
   const struct {
     const char* Answers;
