@@ -12,6 +12,7 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/screen/cp437.h"
 #include "term_prices.h"
 #include "tests/support/key_script.h"
 
@@ -272,21 +273,8 @@ std::string ScreenText(const TermScreen& screen) {
     for (int c = 0; c < TermCols; ++c) {
       uint32_t ch = screen.Cells[r][c].Ch;
       if (ch == 0) ch = ' ';
-      if (ch < 0x80) {
-        line += static_cast<char>(ch);
-      } else if (ch < 0x800) {
-        line += static_cast<char>(0xC0 | (ch >> 6));
-        line += static_cast<char>(0x80 | (ch & 0x3F));
-      } else if (ch < 0x10000) {
-        line += static_cast<char>(0xE0 | (ch >> 12));
-        line += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        line += static_cast<char>(0x80 | (ch & 0x3F));
-      } else {
-        line += static_cast<char>(0xF0 | (ch >> 18));
-        line += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-        line += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        line += static_cast<char>(0x80 | (ch & 0x3F));
-      }
+      char bytes[4];
+      line.append(bytes, EncodeUtf8(ch, bytes));
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();
     text += "|" + line + "\n";

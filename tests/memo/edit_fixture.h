@@ -175,6 +175,17 @@ class EditTest : public MemoTest {
     return std::string(reinterpret_cast<const char*>(Buf.data()), St.EofPos - 1u);
   }
   std::string Text() const { return Lf(Raw()); }
+  // The cursor and window where a placement puts them, the text as it was
+  // (rawBefore) and unmodified, the invariants holding.
+  void ExpectPlaced(const std::string& rawBefore, int line, int col, int top, int offset) const {
+    EXPECT_EQ(St.CurLine, line);
+    EXPECT_EQ(St.CurCol, col);
+    EXPECT_EQ(St.TopLine, top);
+    EXPECT_EQ(St.ColOffset, offset);
+    EXPECT_EQ(Raw(), rawBefore);
+    EXPECT_FALSE(St.Modified);
+    if (const char* why = CheckInvariants(St, nullptr)) ADD_FAILURE() << why;
+  }
   // Window row of text line n, cut to its shown text without trailing blanks.
   std::string Row(int n) const {
     std::string r = ScreenRowText(static_cast<uint8_t>(St.WinTop + n - 1));

@@ -64,13 +64,7 @@ TEST_F(FindTest, CursorAndWindowGoToTheMatch) {
     St.ColOffset = static_cast<uint8_t>(c.OffsetBefore);
     const std::string raw = Raw();
     ASSERT_TRUE(MemoFind(St, c.Find));
-    EXPECT_EQ(St.CurLine, c.Line);
-    EXPECT_EQ(St.CurCol, c.Col);
-    EXPECT_EQ(St.TopLine, c.Top);
-    EXPECT_EQ(St.ColOffset, c.Offset);
-    EXPECT_EQ(Raw(), raw);
-    EXPECT_FALSE(St.Modified);
-    if (const char* why = CheckInvariants(St, nullptr)) ADD_FAILURE() << why;
+    ExpectPlaced(raw, c.Line, c.Col, c.Top, c.Offset);
   }
 }
 

@@ -40,13 +40,7 @@ TEST_F(GoToTest, CursorAndWindowGoWhereTheLineAndColumnSay) {
     St.ColOffset = static_cast<uint8_t>(c.OffsetBefore);
     const std::string raw = Raw();
     MemoGoTo(St, c.Line, c.Col);
-    EXPECT_EQ(St.CurLine, c.CurLine);
-    EXPECT_EQ(St.CurCol, c.CurCol);
-    EXPECT_EQ(St.TopLine, c.Top);
-    EXPECT_EQ(St.ColOffset, c.Offset);
-    EXPECT_EQ(Raw(), raw);
-    EXPECT_FALSE(St.Modified);
-    if (const char* why = CheckInvariants(St, nullptr)) ADD_FAILURE() << why;
+    ExpectPlaced(raw, c.CurLine, c.CurCol, c.Top, c.Offset);
   }
 }
 
