@@ -57,30 +57,11 @@ uint32_t FirstFlagged(uint64_t flags) {
   }
 }
 
-// The first two characters of a text in either case: each one's two cases
-// (the same byte twice when it has only one).
-struct Anchor {
-  uint8_t First[2], Second[2];
-  bool Pair;  // the text has a second character
-};
-
-Anchor AnchorOf(const CaseTable& c, std::string_view text) {
-  Anchor a{};
-  a.First[0] = c.Up[static_cast<uint8_t>(text[0])];
-  a.First[1] = c.Other[a.First[0]];
-  a.Pair = text.size() > 1;
-  if (a.Pair) {
-    a.Second[0] = c.Up[static_cast<uint8_t>(text[1])];
-    a.Second[1] = c.Other[a.Second[0]];
-  }
-  return a;
-}
-
 // Flags of the eight bytes at p that are either of two.
-uint64_t FlagsOf(const uint8_t* p, const uint8_t (&either)[2]) {
+uint64_t FlagsOf(const uint8_t* p, uint8_t one, uint8_t other) {
   uint64_t w;
   memcpy(&w, p, 8);
-  return ZeroBytes(w ^ (Ones * either[0])) | ZeroBytes(w ^ (Ones * either[1]));
+  return ZeroBytes(w ^ (Ones * one)) | ZeroBytes(w ^ (Ones * other));
 }
 
 // Sixteen bytes compared at once: every byte of a comparison is all ones
@@ -99,13 +80,13 @@ Block16 Either16(Block16 v, Block16 one, Block16 other) {
   return static_cast<Block16>(v == one) | static_cast<Block16>(v == other);
 }
 
-// Index of the first byte in [from, to) where the anchor's characters
-// start, or to when there is none. The second character is read from up to
-// index to, which is at most the 26 after the text.
-uint32_t NextCandidate(const uint8_t* bytes, uint32_t from, uint32_t to, const Anchor& a) {
+// Index of the first byte in [from, to) where the pattern's first two
+// characters start, or to when there is none. The second character is read
+// from up to index to, which is at most the 26 after the text.
+uint32_t NextCandidate(const uint8_t* bytes, uint32_t from, uint32_t to, const MemoPattern& a) {
   uint32_t i = from;
-  const Block16 first0 = Block16{} + a.First[0], first1 = Block16{} + a.First[1];
-  const Block16 second0 = Block16{} + a.Second[0], second1 = Block16{} + a.Second[1];
+  const Block16 first0 = Load16(a.Lanes[0]), first1 = Load16(a.Lanes[1]);
+  const Block16 second0 = Load16(a.Lanes[2]), second1 = Load16(a.Lanes[3]);
   for (; i + 16 <= to; i += 16) {
     Block16 hit = Either16(Load16(bytes + i), first0, first1);
     if (a.Pair) hit &= Either16(Load16(bytes + i + 1), second0, second1);
@@ -115,13 +96,14 @@ uint32_t NextCandidate(const uint8_t* bytes, uint32_t from, uint32_t to, const A
     if (half[0] != 0) return i + FirstFlagged(half[0]);
     return i + 8 + FirstFlagged(half[1]);
   }
+  const uint8_t f0 = a.Lanes[0][0], f1 = a.Lanes[1][0];
   for (; i + 8 <= to; i += 8) {
-    uint64_t flags = FlagsOf(bytes + i, a.First);
-    if (a.Pair && flags != 0) flags &= FlagsOf(bytes + i + 1, a.Second);
+    uint64_t flags = FlagsOf(bytes + i, f0, f1);
+    if (a.Pair && flags != 0) flags &= FlagsOf(bytes + i + 1, a.Lanes[2][0], a.Lanes[3][0]);
     if (flags != 0) return i + FirstFlagged(flags);
   }
   for (; i < to; ++i) {
-    if (bytes[i] == a.First[0] || bytes[i] == a.First[1]) return i;
+    if (bytes[i] == f0 || bytes[i] == f1) return i;
   }
   return to;
 }
@@ -169,18 +151,20 @@ uint32_t NextLineIndex(Span t, uint32_t q) {
 }
 
 // Index of the first match that starts in [from, to) within the cursor's
-// reach, or NoMatch. A match too far right skips the rest of its line,
-// whose other matches lie further right still.
-uint32_t FirstMatch(Span t, std::string_view text, uint32_t from, uint32_t to) {
+// reach, or NoMatch, and the index its line starts at. A match too far
+// right skips the rest of its line, whose other matches lie further right
+// still.
+uint32_t FirstMatch(Span t, const MemoPattern& pattern, uint32_t from, uint32_t to,
+                    uint32_t& lineStart) {
   const CaseTable& c = Cases();
-  const Anchor anchor = AnchorOf(c, text);
   uint32_t q = from;
-  while ((q = NextCandidate(t.Bytes, q, to, anchor)) < to) {
-    if (!RestMatches(c, t, q, text)) {
+  while ((q = NextCandidate(t.Bytes, q, to, pattern)) < to) {
+    if (!RestMatches(c, t, q, pattern.Text)) {
       ++q;
       continue;
     }
-    if (q - LineStartIndex(t, q) < MemoMaxLineLen) return q;
+    lineStart = LineStartIndex(t, q);
+    if (q - lineStart < MemoMaxLineLen) return q;
     q = NextLineIndex(t, q);
   }
   return NoMatch;
@@ -194,6 +178,9 @@ Span TextOf(const MemoState& s) {
 void ShowMatch(MemoState& s, uint32_t q, size_t n) {
   const uint32_t start = LineStartIndex(TextOf(s), q);
   const int16_t line = static_cast<int16_t>(1 + CountLineEnds(s.Buffer, start));
+  // The window's top is then looked up from the match's line, not the text's.
+  s.SeekLine = line;
+  s.SeekPos = static_cast<uint16_t>(start + 1);
   ShowCells(s, line, static_cast<uint16_t>(start + 1), static_cast<uint8_t>(q - start + 1),
             static_cast<int>(n));
 }
@@ -204,6 +191,23 @@ uint8_t PcUpCase(uint8_t b) {
   return Cases().Up[b];
 }
 
+MemoPattern MemoPatternOf(std::string_view text) {
+  const CaseTable& c = Cases();
+  MemoPattern p{};
+  p.Text = text;
+  p.Pair = text.size() > 1;
+  if (text.empty()) return p;
+  const uint8_t first = c.Up[static_cast<uint8_t>(text[0])];
+  memset(p.Lanes[0], first, 16);
+  memset(p.Lanes[1], c.Other[first], 16);
+  if (p.Pair) {
+    const uint8_t second = c.Up[static_cast<uint8_t>(text[1])];
+    memset(p.Lanes[2], second, 16);
+    memset(p.Lanes[3], c.Other[second], 16);
+  }
+  return p;
+}
+
 bool MemoFind(MemoState& state, std::string_view text) {
   if (text.empty() || text.find_first_of("\r\n") != text.npos) return false;
   // Index of the character after the cursor, or of the line end when the
@@ -211,28 +215,29 @@ bool MemoFind(MemoState& state, std::string_view text) {
   const uint32_t lineEnd = NextLineEnd(state, state.CurPos) - 1u;
   const uint32_t after = state.CurPos - 1u + state.CurCol;
   const uint32_t first = after < lineEnd ? after : lineEnd;
-  uint32_t q = FirstMatch(TextOf(state), text, first, state.EofPos - 1u);
-  if (q == NoMatch) q = FirstMatch(TextOf(state), text, 0, first);
+  const MemoPattern pattern = MemoPatternOf(text);
+  uint32_t lineStart = 0;
+  uint32_t q = FirstMatch(TextOf(state), pattern, first, state.EofPos - 1u, lineStart);
+  if (q == NoMatch) q = FirstMatch(TextOf(state), pattern, 0, first, lineStart);
   if (q == NoMatch) return false;
   ShowMatch(state, q, text.size());
   return true;
 }
 
-uint32_t MemoFindBetween(const MemoState& state, std::string_view text, uint32_t from,
+uint32_t MemoFindBetween(const MemoState& state, const MemoPattern& pattern, uint32_t from,
                          uint32_t to) {
-  if (text.empty() || from >= to) return MemoNoMatch;
-  return FirstMatch(TextOf(state), text, from, to);
+  if (pattern.Text.empty() || from >= to) return MemoNoMatch;
+  uint32_t lineStart = 0;
+  return FirstMatch(TextOf(state), pattern, from, to, lineStart);
 }
 
-uint32_t MemoFindIn(const uint8_t* bytes, uint32_t n, std::string_view text) {
-  if (text.empty() || n < text.size()) return MemoNoMatch;
+uint32_t MemoFindIn(const MemoPattern& pattern, const uint8_t* bytes, uint32_t n,
+                    uint32_t& lineStart) {
+  const size_t size = pattern.Text.size();
+  if (size == 0 || n < size) return MemoNoMatch;
   // The pair's second byte is read up to index to, which must be within them.
-  const uint32_t to = text.size() > 1 ? n - 1u : n;
-  return FirstMatch({bytes, n}, text, 0, to);
-}
-
-uint32_t MemoLineStartIn(const uint8_t* bytes, uint32_t n, uint32_t q) {
-  return LineStartIndex({bytes, n}, q);
+  const uint32_t to = size > 1 ? n - 1u : n;
+  return FirstMatch({bytes, n}, pattern, 0, to, lineStart);
 }
 
 uint32_t MemoLineEndIn(const uint8_t* bytes, uint32_t n, uint32_t q) {

@@ -27,17 +27,28 @@ uint8_t PcUpCase(uint8_t b);
 // allocates nothing and draws nothing.
 bool MemoFind(MemoState& state, std::string_view text);
 
+// A text made ready for a run of searches, as a replace makes many: its
+// first two characters, each in both cases, across the sixteen bytes the
+// search compares at once.
+struct MemoPattern {
+  std::string_view Text;
+  alignas(16) uint8_t Lanes[4][16];  // the first in two cases, the second in two
+  bool Pair;                         // the text has a second character
+};
+MemoPattern MemoPatternOf(std::string_view text);
+
 // Replace's parts of the search: the index (position - 1) of the first match
-// of text starting in from..to-1 within the cursor's reach, or MemoNoMatch;
-// and the cursor and window put on the match at index q, n characters wide,
-// as a search that found it puts them.
+// of the pattern starting in from..to-1 within the cursor's reach, or
+// MemoNoMatch; and the cursor and window put on the match at index q, n
+// characters wide, as a search that found it puts them.
 constexpr uint32_t MemoNoMatch = UINT32_MAX;
-uint32_t MemoFindBetween(const MemoState& state, std::string_view text, uint32_t from, uint32_t to);
+uint32_t MemoFindBetween(const MemoState& state, const MemoPattern& pattern, uint32_t from,
+                         uint32_t to);
 void MemoShowMatch(MemoState& state, uint32_t q, size_t n);
 
 // The same over n bytes of text held elsewhere (a replace's parked text),
-// its lines counted from index 0; and the index of the line start at or
-// before index q, and of the CR ending q's line (n when none does).
-uint32_t MemoFindIn(const uint8_t* bytes, uint32_t n, std::string_view text);
-uint32_t MemoLineStartIn(const uint8_t* bytes, uint32_t n, uint32_t q);
+// its lines counted from index 0, with the index the match's line starts
+// at; and the index of the CR ending q's line (n when none does).
+uint32_t MemoFindIn(const MemoPattern& pattern, const uint8_t* bytes, uint32_t n,
+                    uint32_t& lineStart);
 uint32_t MemoLineEndIn(const uint8_t* bytes, uint32_t n, uint32_t q);

@@ -34,7 +34,7 @@ EditSession SessionOn(MemoState& s) {
 }
 
 // The next match of the pass.
-uint32_t FindNext(const MemoState& s, ReplacePass& p, std::string_view find) {
+uint32_t FindNext(const MemoState& s, ReplacePass& p, const MemoPattern& find) {
   if (!p.Round) {
     const uint32_t q = MemoFindBetween(s, find, p.Next, s.EofPos - 1u);
     if (q != MemoNoMatch) return q;
@@ -125,8 +125,9 @@ ReplaceResult MemoReplace(MemoState& s, std::string_view find, std::string_view 
   const uint32_t lineEnd = NextLineEnd(s, s.CurPos) - 1u;
   p.Start = p.Next = std::min<uint32_t>(s.CurPos - 1u + s.CurCol - 1u, lineEnd);
   KeptBlock kept{s.BlockBegin, s.BlockEnd, s.BlockHidden};
+  const MemoPattern pattern = MemoPatternOf(find);
   bool all = false;
-  for (uint32_t q; p.Result.Error == 0 && (q = FindNext(s, p, find)) != MemoNoMatch;) {
+  for (uint32_t q; p.Result.Error == 0 && (q = FindNext(s, p, pattern)) != MemoNoMatch;) {
     ++p.Result.Found;
     if (!all) {
       ShowAsked(s, q, find.size());
@@ -146,13 +147,13 @@ ReplaceResult MemoReplace(MemoState& s, std::string_view find, std::string_view 
     PutCursor(s, q);
     uint32_t last = q;
     for (;;) {
-      if (all && SweepMatches(e, p, q, find, with, last)) {
-        q = FindNext(s, p, find);
+      if (all && SweepMatches(e, p, q, pattern, with, last)) {
+        q = FindNext(s, p, pattern);
       } else {
         if (!ReplaceAt(e, p, q, find.size(), with)) break;
         last = q;
         if (!all) break;
-        q = FindNext(s, p, find);
+        q = FindNext(s, p, pattern);
       }
       if (q == MemoNoMatch) break;
       ++p.Result.Found;

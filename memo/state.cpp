@@ -68,20 +68,22 @@ void ResetSettings() {
 
 uint32_t CountLineEnds(const uint8_t* bytes, uint32_t n) {
   uint32_t count = 0;
-  const uint8_t* p = bytes;
-  const uint8_t* end = bytes + n;
-  // A few bytes, as round one replaced byte, cost less than a call.
-  if (n <= 16) {
-    for (uint32_t i = 1; i < n; ++i) count += bytes[i] == LF && bytes[i - 1] == CR;
-    return count;
+  uint32_t i = 1;
+  // Sixteen LFs at a time, each against the byte before it: a lane of a
+  // match is all ones, so taking it away counts one there, up to 255 rounds
+  // before the lanes are summed.
+  using Lanes = uint8_t __attribute__((vector_size(16)));
+  const Lanes cr = Lanes{} + CR, lf = Lanes{} + LF;
+  while (i + 16 <= n) {
+    Lanes sum{};
+    for (int round = 0; round < 255 && i + 16 <= n; ++round, i += 16) {
+      Lanes here, before;
+      memcpy(&here, bytes + i, 16);
+      memcpy(&before, bytes + i - 1, 16);
+      sum -= static_cast<Lanes>((here == lf) & (before == cr));
+    }
+    for (int k = 0; k < 16; ++k) count += sum[k];
   }
-  // Each LF found closes a pair when a CR stands just before it inside the range.
-  while (p < end) {
-    const void* hit = memchr(p, LF, static_cast<size_t>(end - p));
-    if (hit == nullptr) break;
-    const uint8_t* lf = static_cast<const uint8_t*>(hit);
-    if (lf > bytes && lf[-1] == CR) ++count;
-    p = lf + 1;
-  }
+  for (; i < n; ++i) count += bytes[i] == LF && bytes[i - 1] == CR;
   return count;
 }

@@ -1,6 +1,8 @@
 // A replace's All in one pass: the text from the first match is parked at
-// the buffer's top and taken back front first, each match replaced on the
-// way, so every byte moves once down and once back however many matches:
+// the buffer's top and rebuilt front first, each match replaced on the way,
+// so every byte moves once down and once back however many matches. The
+// matches are found and judged in the parked bytes as they lie, and handed
+// to the text store a batch at a time:
 //
 //   parked:   [text .. match) 26 [free ....] [match ...... rest of text]
 //   sweeping: [text .. replaced .. ) [free ..] [match ... rest of text]
@@ -10,83 +12,111 @@
 #include <algorithm>
 
 #include "memo/block.h"
-#include "memo/find.h"
 #include "memo/textstore.h"
 
 namespace {
 
-// The line holding the match being judged: its start and its end (the CR of
-// its line end, or the text's end), as positions in the text.
-struct MatchLine {
-  uint32_t Start, End;
+constexpr uint16_t Batch = 256;  // matches handed to the text store at once
+
+// The sweep under way. Positions are the text's as it was parked, before
+// any match of the sweep was replaced; Replaced matches of them are judged
+// to be replaced, the first of them at Base.
+struct Sweep {
+  uint32_t Base;                // position of the first parked byte
+  uint32_t EofPos, BufSize;     // of the whole text when it was parked
+  uint32_t Start;               // the pass's Start then
+  int32_t Grown;                // bytes a replacement adds (m - n)
+  size_t N, M;                  // the match's length and the replacement's
+  uint32_t Replaced;            // matches judged so far
+  uint32_t LineStart, LineEnd;  // the last one's line and the CR ending it
+  uint32_t OnLine;              // judged matches on that line
+  int16_t Before;               // the byte before the next one once replaced, or -1
 };
 
-// Whether replacing the n bytes at pos by m changes nothing but those bytes
-// as the per-match path makes it: its line not broken, room left, no CR LF
-// made of the bytes either side (`after` is the one after it), and in the
-// round the match wholly before Start. A line that stays short enough keeps
-// its matches in the cursor's reach, so the search's own reach holds.
-bool Plain(const EditSession& e, const ReplacePass& p, uint32_t pos, MatchLine l, uint8_t after,
-           size_t n, size_t m) {
-  const MemoState& s = *e.State;
-  const int32_t grown = static_cast<int32_t>(m) - static_cast<int32_t>(n);
-  if (BreaksFor(static_cast<int>(l.End - l.Start) + grown) > 0) return false;
-  if (int32_t{s.EofPos} + 2 + grown > int32_t{s.BufSize}) return false;
-  if (m == 0 && pos > 1 && BufAt(s, static_cast<uint16_t>(pos - 1)) == CR && after == LF) {
-    return false;
-  }
-  return !p.Round || pos - 1u + n <= p.Start;
+// Whether the match at position pos, whose next byte is `after`, changes
+// nothing but its own bytes when replaced as the per-match path replaces
+// it: its line not broken, room left, no CR LF made of the bytes either side,
+// and in the round the match wholly before Start. A line that stays short
+// enough keeps its matches in the cursor's reach, so the search's own reach
+// holds.
+bool Plain(const ReplacePass& p, const Sweep& w, uint32_t pos,
+           int16_t before, uint8_t after) {
+  const int32_t lineLen = static_cast<int32_t>(w.LineEnd - w.LineStart);
+  if (BreaksFor(lineLen + static_cast<int32_t>(w.OnLine + 1) * w.Grown) > 0) return false;
+  const int32_t eof = static_cast<int32_t>(w.EofPos) + static_cast<int32_t>(w.Replaced) * w.Grown;
+  if (eof + 2 + w.Grown > static_cast<int32_t>(w.BufSize)) return false;
+  if (w.M == 0 && before == CR && after == LF) return false;
+  return !p.Round || pos - 1u + w.N <= w.Start;
 }
 
-// The parked text's first byte.
-const uint8_t* Front(const EditSession& e) {
-  return &BufAt(*e.State, static_cast<uint16_t>(e.State->BufSize + 1u));
-}
-
-// The match at the parked front replaced, and the pass told as ReplaceAt
-// tells it.
-void ReplaceFront(EditSession& e, ReplacePass& p, size_t n, std::string_view with, uint32_t& last) {
-  MemoState& s = *e.State;
-  const uint32_t q = s.EofPos - 1u;
-  const uint16_t m = static_cast<uint16_t>(with.size());
-  ReplaceParkedFront(e, static_cast<uint16_t>(n), reinterpret_cast<const uint8_t*>(with.data()), m);
-  if (p.Round) p.Start = p.Start + m - static_cast<uint32_t>(n);
-  p.Next = q + m;
-  last = q;
-  ++p.Result.Count;
+// Hands the batch to the text store and tells the pass, as replacing each
+// match one by one would: `last` the index of the last one replaced.
+void Replace(EditSession& e, ReplacePass& p, const Sweep& w, const uint16_t* at, uint16_t count,
+             uint32_t lastPos, std::string_view with, uint32_t& last) {
+  if (count == 0) return;
+  ReplaceParkedMatches(e, at, count, static_cast<uint16_t>(w.N),
+                       reinterpret_cast<const uint8_t*>(with.data()),
+                       static_cast<uint16_t>(w.M));
+  const int32_t grown = static_cast<int32_t>(count) * w.Grown;
+  if (p.Round) p.Start = static_cast<uint32_t>(static_cast<int32_t>(p.Start) + grown);
+  last = static_cast<uint32_t>(static_cast<int32_t>(lastPos - 1u) +
+                               static_cast<int32_t>(w.Replaced - 1u) * w.Grown);
+  p.Next = last + static_cast<uint32_t>(w.M);
+  p.Result.Count += count;
 }
 
 }  // namespace
 
-bool SweepMatches(EditSession& e, ReplacePass& p, uint32_t q, std::string_view find,
+bool SweepMatches(EditSession& e, ReplacePass& p, uint32_t q, const MemoPattern& find,
                   std::string_view with, uint32_t& last) {
   MemoState& s = *e.State;
-  const size_t n = find.size();
-  const int32_t grown = static_cast<int32_t>(with.size()) - static_cast<int32_t>(n);
   const uint16_t pos = static_cast<uint16_t>(q + 1);
-  MatchLine l{StartOfLineAt(s, pos), NextLineEnd(s, pos)};
-  if (!Plain(e, p, pos, l, BufAt(s, static_cast<uint16_t>(pos + n)), n, with.size())) {
-    return false;
-  }
+  Sweep w{pos, s.EofPos, s.BufSize, p.Start, static_cast<int32_t>(with.size()) - static_cast<int32_t>(find.Text.size()),
+          find.Text.size(), with.size(), 0, StartOfLineAt(s, pos), NextLineEnd(s, pos), 0,
+          static_cast<int16_t>(pos > 1 ? BufAt(s, static_cast<uint16_t>(pos - 1)) : -1)};
+  if (!Plain(p, w, pos, w.Before, BufAt(s, static_cast<uint16_t>(pos + w.N)))) return false;
   ParkFrom(e, pos);
+  const uint8_t* const front = &BufAt(s, static_cast<uint16_t>(s.BufSize + 1u));
+  const uint32_t parked = e.ParkedBytes;
+  uint16_t at[Batch];
+  uint16_t count = 0;
+  uint32_t flushed = 0;  // parked bytes the text store has taken back
+  uint32_t c = 0;        // the match judged, as an offset into the parked bytes
   for (;;) {
-    ReplaceFront(e, p, n, with, last);
-    l.End = static_cast<uint32_t>(static_cast<int32_t>(l.End) + grown);
-    const uint8_t* front = Front(e);
-    const uint32_t c = MemoFindIn(front, e.ParkedBytes, find);
-    if (c == MemoNoMatch) {
+    // The match at c is to be replaced.
+    if (count == Batch) {
+      Replace(e, p, w, at, count, w.Base + at[count - 1] + flushed, with, last);
+      flushed += at[count - 1] + w.N;
+      count = 0;
+    }
+    at[count++] = static_cast<uint16_t>(c - flushed);
+    ++w.Replaced;
+    ++w.OnLine;
+    if (w.M != 0) w.Before = static_cast<uint8_t>(with[w.M - 1]);
+    const uint32_t from = c + static_cast<uint32_t>(w.N);
+    uint32_t lineStart = 0;
+    const uint32_t r = MemoFindIn(find, front + from, parked - from, lineStart);
+    if (r == MemoNoMatch) {
       // Nothing is left in this part: the caller's search need not read it again.
+      Replace(e, p, w, at, count, w.Base + c, with, last);
       p.Next = p.Round ? p.Start : s.EofPos - 1u + e.ParkedBytes;
       break;
     }
-    if (s.EofPos + c >= l.End) {
-      l = {s.EofPos + MemoLineStartIn(front, e.ParkedBytes, c),
-           s.EofPos + MemoLineEndIn(front, e.ParkedBytes, c)};
+    const uint32_t next = from + r;
+    if (w.Base + next >= w.LineEnd) {
+      w.LineStart = w.Base + from + lineStart;
+      w.LineEnd = w.Base + MemoLineEndIn(front, parked, next);
+      w.OnLine = 0;
     }
-    const uint8_t after = c + n < e.ParkedBytes ? front[c + n] : EndOfText;
-    UnparkBytes(e, static_cast<uint16_t>(c));
-    if (!Plain(e, p, s.EofPos, l, after, n, with.size())) break;  // found again by the caller
+    const int16_t before = r != 0 ? front[next - 1] : w.Before;
+    const uint8_t after = next + w.N < parked ? front[next + w.N] : EndOfText;
+    if (!Plain(p, w, w.Base + next, before, after)) {
+      Replace(e, p, w, at, count, w.Base + c, with, last);  // the next is found again by the caller
+      break;
+    }
+    w.Before = before;
     ++p.Result.Found;
+    c = next;
   }
   UnparkAll(e);
   BufAt(s, s.EofPos) = EndOfText;  // also when the last match ended the text

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "memo/find.h"
 #include "memo/replace.h"
 #include "memo/session.h"
 
@@ -22,5 +23,5 @@ struct ReplacePass {
 // replaced; stops before a match that would break a line, want room, make a
 // line end or reach past Start, and leaves it to that path, the whole text
 // back in the buffer. False, with nothing done, when q itself is such a one.
-bool SweepMatches(EditSession& e, ReplacePass& p, uint32_t q, std::string_view find,
+bool SweepMatches(EditSession& e, ReplacePass& p, uint32_t q, const MemoPattern& find,
                   std::string_view with, uint32_t& last);

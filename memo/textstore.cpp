@@ -476,16 +476,28 @@ void UnparkBytes(EditSession& e, uint16_t n) {
   e.ParkedBytes = static_cast<uint16_t>(e.ParkedBytes - n);
 }
 
-void ReplaceParkedFront(EditSession& e, uint16_t n, const uint8_t* bytes, uint16_t m) {
+void ReplaceParkedMatches(EditSession& e, const uint16_t* at, uint16_t count, uint16_t n,
+                          const uint8_t* bytes, uint16_t m) {
   MemoState& s = *e.State;
   const uint16_t pos = s.EofPos;
+  const uint16_t taken = static_cast<uint16_t>(at[count - 1] + n);
   SettleMarks(e);
-  Touch(e, pos, pos + n);
-  MarksFollow(e, pos, n, m);
-  s.BufSize = static_cast<uint16_t>(s.BufSize + n);
-  e.ParkedBytes = static_cast<uint16_t>(e.ParkedBytes - n);
-  if (m != 0) memcpy(At(s, pos), bytes, m);
-  s.EofPos = static_cast<uint16_t>(pos + m);
+  Touch(e, pos, pos + taken);
+  // The rebuilt text grows into what the parked front gives up, never past it.
+  const uint8_t* parked = At(s, s.BufSize + 1u);
+  uint16_t eof = pos, read = 0;
+  for (uint16_t i = 0; i < count; ++i) {
+    const uint16_t gap = static_cast<uint16_t>(at[i] - read);
+    memmove(At(s, eof), parked + read, gap);
+    eof = static_cast<uint16_t>(eof + gap);
+    MarksFollow(e, eof, n, m);
+    if (m != 0) memcpy(At(s, eof), bytes, m);
+    eof = static_cast<uint16_t>(eof + m);
+    read = static_cast<uint16_t>(at[i] + n);
+  }
+  s.EofPos = eof;
+  s.BufSize = static_cast<uint16_t>(s.BufSize + taken);
+  e.ParkedBytes = static_cast<uint16_t>(e.ParkedBytes - taken);
   KeepSeekBefore(s, pos);
   MarkChanged(e);
 }

@@ -118,12 +118,15 @@ void ParkLinesAfter(EditSession& e, int16_t line);  // nothing when some are par
 void ReachLine(EditSession& e, int16_t line);       // brings back lines up to `line`
 void UnparkAll(EditSession& e);                     // brings back every parked line
 // A replace's sweep parks the text from pos on, whatever line it is in, and
-// rebuilds it from the front: bytes come back as they were, or a match is
-// replaced by m bytes as EditText would. No line end moves, so LineCount
-// stays the whole text's and ParkedLines 0. Room is the caller's to judge.
+// rebuilds it from the front: the count matches at the offsets `at` from
+// the parked front (rising, n bytes each, apart) give way to the m bytes at
+// bytes, as EditText would replace each, and the bytes up to the last come
+// back as they were. No line end moves, so LineCount stays the whole text's
+// and ParkedLines 0. Room is the caller's to judge.
 void ParkFrom(EditSession& e, uint16_t pos);
 void UnparkBytes(EditSession& e, uint16_t n);
-void ReplaceParkedFront(EditSession& e, uint16_t n, const uint8_t* bytes, uint16_t m);
+void ReplaceParkedMatches(EditSession& e, const uint16_t* at, uint16_t count, uint16_t n,
+                          const uint8_t* bytes, uint16_t m);
 
 // Hands the error to the hook, with the status line first showing the text
 // as it stands, since the message waits for a key. While errors are held the
