@@ -102,8 +102,10 @@ uint32_t NextCandidate(const uint8_t* bytes, uint32_t from, uint32_t to, const M
     if (a.Pair && flags != 0) flags &= FlagsOf(bytes + i + 1, a.Lanes[2][0], a.Lanes[3][0]);
     if (flags != 0) return i + FirstFlagged(flags);
   }
+  const uint8_t s0 = a.Lanes[2][0], s1 = a.Lanes[3][0];
   for (; i < to; ++i) {
-    if (bytes[i] == f0 || bytes[i] == f1) return i;
+    const bool second = !a.Pair || bytes[i + 1] == s0 || bytes[i + 1] == s1;
+    if ((bytes[i] == f0 || bytes[i] == f1) && second) return i;
   }
   return to;
 }
@@ -115,10 +117,12 @@ struct Span {
 };
 
 // Whether the rest of text follows the byte at index q, in either case.
-bool RestMatches(const CaseTable& c, Span t, uint32_t q, std::string_view text) {
+// The first two are known to follow already when there are two.
+bool RestMatches(const MemoPattern& p, Span t, uint32_t q) {
+  const std::string_view text = p.Text;
   if (q + text.size() > t.Len) return false;
-  for (size_t i = 1; i < text.size(); ++i) {
-    if (c.Up[t.Bytes[q + i]] != c.Up[static_cast<uint8_t>(text[i])]) return false;
+  for (size_t i = p.Pair ? 2 : 1; i < text.size(); ++i) {
+    if (p.Up[t.Bytes[q + i]] != p.Up[static_cast<uint8_t>(text[i])]) return false;
   }
   return true;
 }
@@ -156,10 +160,9 @@ uint32_t NextLineIndex(Span t, uint32_t q) {
 // still.
 uint32_t FirstMatch(Span t, const MemoPattern& pattern, uint32_t from, uint32_t to,
                     uint32_t& lineStart) {
-  const CaseTable& c = Cases();
   uint32_t q = from;
   while ((q = NextCandidate(t.Bytes, q, to, pattern)) < to) {
-    if (!RestMatches(c, t, q, pattern.Text)) {
+    if (!RestMatches(pattern, t, q)) {
       ++q;
       continue;
     }
@@ -177,7 +180,7 @@ Span TextOf(const MemoState& s) {
 // Puts the cursor on index q and moves the window over a match n wide.
 void ShowMatch(MemoState& s, uint32_t q, size_t n) {
   const uint32_t start = LineStartIndex(TextOf(s), q);
-  const int16_t line = static_cast<int16_t>(1 + CountLineEnds(s.Buffer, start));
+  const int16_t line = LineNumberOf(s, static_cast<uint16_t>(start + 1));
   // The window's top is then looked up from the match's line, not the text's.
   s.SeekLine = line;
   s.SeekPos = static_cast<uint16_t>(start + 1);
@@ -195,6 +198,7 @@ MemoPattern MemoPatternOf(std::string_view text) {
   const CaseTable& c = Cases();
   MemoPattern p{};
   p.Text = text;
+  p.Up = c.Up;
   p.Pair = text.size() > 1;
   if (text.empty()) return p;
   const uint8_t first = c.Up[static_cast<uint8_t>(text[0])];

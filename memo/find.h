@@ -32,6 +32,7 @@ bool MemoFind(MemoState& state, std::string_view text);
 // search compares at once.
 struct MemoPattern {
   std::string_view Text;
+  const uint8_t* Up;                 // PcUpCase of every byte
   alignas(16) uint8_t Lanes[4][16];  // the first in two cases, the second in two
   bool Pair;                         // the text has a second character
 };

@@ -65,6 +65,11 @@ void ShowAsked(MemoState& s, uint32_t q, size_t n) {
 bool ReplaceAt(EditSession& e, ReplacePass& p, uint32_t q, size_t n, std::string_view with) {
   MemoState& s = *e.State;
   const uint16_t pos = static_cast<uint16_t>(q + 1), m = static_cast<uint16_t>(with.size());
+  if (MemoIsAlready(s.Buffer + q, n, with)) {
+    p.Next = q + m;
+    ++p.Result.Count;
+    return true;
+  }
   const uint16_t start = StartOfLineAt(s, pos), end = NextLineEnd(s, pos);
   const int breaks = BreaksFor(end - start - static_cast<int>(n) + m);
   if (breaks > 0 && s.LineCount + e.ParkedLines + breaks > s.MaxLines) {

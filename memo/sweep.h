@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "memo/find.h"
@@ -16,6 +17,13 @@ struct ReplacePass {
   bool Round;      // the search has gone round from the top
   ReplaceResult Result;
 };
+
+// Whether the n bytes at text already are the replacement: such a match
+// counts as replaced and is left as it is, so that nothing moves, the
+// block's marks included, where nothing changes.
+inline bool MemoIsAlready(const uint8_t* text, size_t n, std::string_view with) {
+  return n == with.size() && (n == 0 || memcmp(text, with.data(), n) == 0);
+}
 
 // Replaces the match at index q and the matches after it in this part of
 // the pass (to the end, or in the round up to Start) as the per-match path

@@ -139,6 +139,13 @@ uint16_t LineStart(EditSession& e, int16_t line) {
   return s.SeekPos;
 }
 
+int16_t LineNumberOf(const MemoState& s, uint16_t start) {
+  const bool above = s.SeekPos <= start;
+  const uint32_t from = above ? s.SeekPos - 1u : 0;
+  return static_cast<int16_t>((above ? s.SeekLine : 1) +
+                              CountLineEnds(s.Buffer + from, start - 1u - from));
+}
+
 uint16_t LineStartFrom(const MemoState& s, int16_t from, uint16_t pos, int16_t line) {
   if (line > s.LineCount) line = s.LineCount;
   if (line <= 1) return 1;
@@ -485,12 +492,13 @@ void ReplaceParkedMatches(EditSession& e, const uint16_t* at, uint16_t count, ui
   Touch(e, pos, pos + taken);
   // The rebuilt text grows into what the parked front gives up, never past it.
   const uint8_t* parked = At(s, s.BufSize + 1u);
+  const bool marked = s.BlockBegin != 0 || s.BlockEnd != 0;
   uint16_t eof = pos, read = 0;
   for (uint16_t i = 0; i < count; ++i) {
     const uint16_t gap = static_cast<uint16_t>(at[i] - read);
     memmove(At(s, eof), parked + read, gap);
     eof = static_cast<uint16_t>(eof + gap);
-    MarksFollow(e, eof, n, m);
+    if (marked) MarksFollow(e, eof, n, m);
     if (m != 0) memcpy(At(s, eof), bytes, m);
     eof = static_cast<uint16_t>(eof + m);
     read = static_cast<uint16_t>(at[i] + n);

@@ -29,6 +29,9 @@ int32_t ScanForByte(const MemoState& s, int32_t count, uint8_t b, uint16_t start
 // True start of a line, 1 <= line <= LineCount; moves the lookup cache.
 // Line ends are complete CR LF pairs; a lone CR or LF belongs to its line.
 uint16_t LineStart(EditSession& e, int16_t line);
+// The number of the line that starts at position start, its lines counted
+// on from the lookup cache's line when that lies above it.
+int16_t LineNumberOf(const MemoState& s, uint16_t start);
 // The same walked from `pos`, the true start of line `from`, leaving the
 // cache alone: the window's top moves so while drawing is held, and the
 // cache stays with the edits at the cursor.

@@ -3,6 +3,9 @@
 // buffer's and the line limit's edges, the undo steps and the block's marks.
 #include "memo/replace.h"
 
+#include <algorithm>
+#include <functional>
+#include <random>
 #include <string>
 
 #include "memo/find.h"
@@ -121,7 +124,57 @@ std::string Plain(std::string marked) {
 // room or the line limit, where the round from the top ends inside a match
 // and where the block's marks lie inside and after replaced text. One undo
 // gives the text and the marks back.
-TEST_F(BlockTest, ReplaceAllIsAYesAtEveryMatch) {
+// A text with its line-end bytes written out, as a failure shows it.
+std::string Escaped(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) out += c == '\r' ? "\\r" : c == '\n' ? "\\n" : std::string(1, c);
+  return out + '"';
+}
+
+class ReplaceAllTest : public BlockTest {
+ protected:
+  // open() sets up the text, the cursor and the block, the same each time.
+  void ExpectAllIsAYesAtEveryMatch(const std::function<void()>& open, const std::string& find,
+                                   const std::string& with) {
+    open();
+    Edit("");
+    const std::string before = Raw();
+    SCOPED_TRACE(testing::Message() << Escaped(Marked()) << ' ' << find << " -> " << with);
+    const uint16_t begin = St.BlockBegin, end = St.BlockEnd;
+    Answers = "A";
+    Asked = 0;
+    Errors().clear();
+    const ReplaceResult all = MemoReplace(St, find, with, Answer);
+    const std::string afterAll = Marked();
+    const std::vector<uint16_t> allErrors = Errors();
+    const char* broken = CheckInvariants(St, nullptr);
+    EXPECT_EQ(broken, nullptr) << broken;
+    Edit("^U");
+    EXPECT_EQ(Raw(), before);
+    EXPECT_EQ(St.BlockBegin, begin);
+    EXPECT_EQ(St.BlockEnd, end);
+
+    open();
+    Edit("");
+    Answers = std::string(all.Found, 'Y');
+    Asked = 0;
+    Errors().clear();
+    const ReplaceResult yes = MemoReplace(St, find, with, Answer);
+    // Stopped by a refusal, an All leaves the cursor on its last
+    // replacement and a Yes on the match it could not replace.
+    if (all.Error == 0) {
+      EXPECT_EQ(afterAll, Marked());
+    }
+    EXPECT_EQ(Plain(afterAll), Plain(Marked()));
+    EXPECT_EQ(all.Count, yes.Count);
+    EXPECT_EQ(all.Found, yes.Found);
+    EXPECT_EQ(all.Error, yes.Error);
+    EXPECT_EQ(allErrors, Errors());
+    EXPECT_EQ(Asked, size_t{all.Found});
+  }
+};
+
+TEST_F(ReplaceAllTest, IsAYesAtEveryMatch) {
   const std::string far = Repeat('x', 270) + "ab" + Repeat('x', 10) + "ab";
   const struct {
     std::string Text;
@@ -151,39 +204,62 @@ TEST_F(BlockTest, ReplaceAllIsAYesAtEveryMatch) {
       {"ab\nab|ab\nab ab", "ab", "abab", Room(24)},
   };
   for (const auto& c : cases) {
-    OpenMarked(c.Text, c.Opt);
-    Edit("");
-    const std::string before = Text();
-    const uint16_t begin = St.BlockBegin, end = St.BlockEnd;
-    Answers = "A";
-    Asked = 0;
-    Errors().clear();
-    const ReplaceResult all = MemoReplace(St, c.Find, c.With, Answer);
-    const std::string afterAll = Marked();
-    const std::vector<uint16_t> allErrors = Errors();
-    EXPECT_EQ(CheckInvariants(St, nullptr), nullptr) << c.Text;
-    Edit("^U");
-    EXPECT_EQ(Text(), before) << c.Text;
-    EXPECT_EQ(St.BlockBegin, begin) << c.Text;
-    EXPECT_EQ(St.BlockEnd, end) << c.Text;
+    ExpectAllIsAYesAtEveryMatch([&] { OpenMarked(c.Text, c.Opt); }, c.Find, c.With);
+  }
+}
 
-    OpenMarked(c.Text, c.Opt);
-    Edit("");
-    Answers = std::string(all.Found, 'Y');
-    Asked = 0;
-    Errors().clear();
-    const ReplaceResult yes = MemoReplace(St, c.Find, c.With, Answer);
-    // Stopped by a refusal, an All leaves the cursor on its last
-    // replacement and a Yes on the match it could not replace.
-    if (all.Error == 0) {
-      EXPECT_EQ(afterAll, Marked()) << c.Text;
+// The same on texts made at random of what a sweep must judge: the match's
+// letters in either case, blanks, line ends, lone CRs and LFs, lines about
+// as long as the longest kept, with the cursor anywhere and the block's
+// marks set or not, in rooms and line limits from tight to ample.
+TEST_F(ReplaceAllTest, IsAYesAtEveryMatchOnRandomTexts) {
+  std::mt19937 random(20270103);
+  const auto below = [&](size_t n) { return static_cast<size_t>(random() % n); };
+  const char* const pieces[] = {"ab", "AB", "a", "b", " b", "\r\n", "\r\n", "\r", "\n", "aba"};
+  const char* const finds[] = {"ab", "a", "ba", "aba", "b b"};
+  const char* const withs[] = {"", "c", "ab", "abab", "xyz", "bbbbbbbbbbbb"};
+  for (int round = 0; round < 500 && !HasFailure(); ++round) {
+    // No line longer than the editor keeps, nor one ending in a blank: the
+    // cursor breaks the one and trims the other when it reaches them, as
+    // undo's cursor may.
+    std::string raw;
+    const size_t count = 1 + below(round % 10 == 0 ? 600 : 60);
+    for (size_t i = 0, line = 0; i < count; ++i) {
+      std::string piece =
+          below(25) == 0 ? Repeat('x', 90 + below(37)) : pieces[below(std::size(pieces))];
+      if (line + piece.size() > MemoMaxLineLen) {
+        raw += "\r\n";
+        line = 0;
+      }
+      raw += piece;
+      const size_t pair = raw.rfind("\r\n");
+      line = raw.size() - (pair == raw.npos ? 0 : pair + 2);
     }
-    EXPECT_EQ(Plain(afterAll), Plain(Marked())) << c.Text;
-    EXPECT_EQ(all.Count, yes.Count) << c.Text;
-    EXPECT_EQ(all.Found, yes.Found) << c.Text;
-    EXPECT_EQ(all.Error, yes.Error) << c.Text;
-    EXPECT_EQ(allErrors, Errors()) << c.Text;
-    EXPECT_EQ(Asked, size_t{all.Found}) << c.Text;
+    EditOptions opt;
+    if (below(3) == 0) opt = Room(static_cast<uint16_t>(raw.size() + 3 + below(40)));
+    size_t lines = 1;
+    for (size_t at = raw.find("\r\n"); at != raw.npos; at = raw.find("\r\n", at + 2)) ++lines;
+    if (below(5) == 0) opt.MaxLines = static_cast<int16_t>(lines + below(3));
+    const int line = static_cast<int>(1 + below(lines));
+    size_t start = 0;
+    for (int l = 1; l < line; ++l) start = raw.find("\r\n", start) + 2;
+    const size_t lineEnd = raw.find("\r\n", start);
+    const size_t length = (lineEnd == raw.npos ? raw.size() : lineEnd) - start;
+    const int col = static_cast<int>(1 + below(std::min<size_t>(length, 120) + 1));
+    const size_t begin = below(raw.size() + 2), end = below(raw.size() + 2);
+    const std::string find = finds[below(std::size(finds))];
+    const std::string with = withs[below(std::size(withs))];
+    const auto open = [&] {
+      OpenRaw(raw, opt);
+      St.CurLine = static_cast<int16_t>(line);
+      St.CurPos = StartOf(line);
+      St.CurCol = static_cast<uint8_t>(col);
+      St.TopLine = static_cast<int16_t>(std::max(1, line - opt.Rows + 1));
+      St.TopPos = StartOf(St.TopLine);
+      St.BlockBegin = static_cast<uint16_t>(begin);
+      St.BlockEnd = static_cast<uint16_t>(end);
+    };
+    ExpectAllIsAYesAtEveryMatch(open, find, with);
   }
 }
 
