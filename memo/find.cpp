@@ -244,11 +244,6 @@ uint32_t MemoFindIn(const MemoPattern& pattern, const uint8_t* bytes, uint32_t n
   return FirstMatch({bytes, n}, pattern, 0, to, lineStart);
 }
 
-uint32_t MemoLineEndIn(const uint8_t* bytes, uint32_t n, uint32_t q) {
-  const uint32_t next = NextLineIndex({bytes, n}, q);
-  return next > n ? n : next - 2u;
-}
-
 void MemoShowMatch(MemoState& state, uint32_t q, size_t n) {
   ShowMatch(state, q, n);
 }

@@ -47,9 +47,7 @@ uint32_t MemoFindBetween(const MemoState& state, const MemoPattern& pattern, uin
                          uint32_t to);
 void MemoShowMatch(MemoState& state, uint32_t q, size_t n);
 
-// The same over n bytes of text held elsewhere (a replace's parked text),
-// its lines counted from index 0, with the index the match's line starts
-// at; and the index of the CR ending q's line (n when none does).
+// The same over the n bytes from bytes on (a replace's rest of the text),
+// its lines counted from index 0, with the index the match's line starts at.
 uint32_t MemoFindIn(const MemoPattern& pattern, const uint8_t* bytes, uint32_t n,
                     uint32_t& lineStart);
-uint32_t MemoLineEndIn(const uint8_t* bytes, uint32_t n, uint32_t q);

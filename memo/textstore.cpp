@@ -459,53 +459,50 @@ void ReachLine(EditSession& e, int16_t line) {
 void UnparkAll(EditSession& e) {
   MemoState& s = *e.State;
   if (e.ParkedBytes == 0) return;
-  s.LineCount = static_cast<int16_t>(s.LineCount + e.ParkedLines);
-  e.ParkedLines = 0;
-  UnparkBytes(e, e.ParkedBytes);
+  memmove(At(s, s.EofPos), At(s, s.BufSize + 1u), e.ParkedBytes);
+  s.EofPos = static_cast<uint16_t>(s.EofPos + e.ParkedBytes);
   BufAt(s, s.EofPos) = EndOfText;
+  s.BufSize = static_cast<uint16_t>(s.BufSize + e.ParkedBytes);
+  s.LineCount = static_cast<int16_t>(s.LineCount + e.ParkedLines);
+  e.ParkedBytes = 0;
+  e.ParkedLines = 0;
 }
 
-void ParkFrom(EditSession& e, uint16_t pos) {
+void ReplaceMatches(EditSession& e, const uint16_t* at, uint16_t count, uint16_t n,
+                    const uint8_t* bytes, uint16_t m) {
   MemoState& s = *e.State;
-  if (e.ParkedBytes != 0) return;
-  const uint16_t n = static_cast<uint16_t>(s.EofPos - pos);
-  memmove(At(s, s.BufSize - n + 1u), At(s, pos), n);
-  e.ParkedBytes = n;
-  s.BufSize = static_cast<uint16_t>(s.BufSize - n);
-  s.EofPos = pos;
-}
-
-void UnparkBytes(EditSession& e, uint16_t n) {
-  MemoState& s = *e.State;
-  if (n != 0) memmove(At(s, s.EofPos), At(s, s.BufSize + 1u), n);
-  s.EofPos = static_cast<uint16_t>(s.EofPos + n);
-  s.BufSize = static_cast<uint16_t>(s.BufSize + n);
-  e.ParkedBytes = static_cast<uint16_t>(e.ParkedBytes - n);
-}
-
-void ReplaceParkedMatches(EditSession& e, const uint16_t* at, uint16_t count, uint16_t n,
-                          const uint8_t* bytes, uint16_t m) {
-  MemoState& s = *e.State;
-  const uint16_t pos = s.EofPos;
-  const uint16_t taken = static_cast<uint16_t>(at[count - 1] + n);
+  const int32_t grown = int32_t{m} - int32_t{n};
+  const uint16_t first = at[0], end = static_cast<uint16_t>(at[count - 1] + n);
   SettleMarks(e);
-  Touch(e, pos, pos + taken);
-  // The rebuilt text grows into what the parked front gives up, never past it.
-  const uint8_t* parked = At(s, s.BufSize + 1u);
-  const bool marked = s.BlockBegin != 0 || s.BlockEnd != 0;
-  uint16_t eof = pos, read = 0;
-  for (uint16_t i = 0; i < count; ++i) {
-    const uint16_t gap = static_cast<uint16_t>(at[i] - read);
-    memmove(At(s, eof), parked + read, gap);
-    eof = static_cast<uint16_t>(eof + gap);
-    if (marked) MarksFollow(e, eof, n, m);
-    if (m != 0) memcpy(At(s, eof), bytes, m);
-    eof = static_cast<uint16_t>(eof + m);
-    read = static_cast<uint16_t>(at[i] + n);
+  Touch(e, first, end);
+  if (s.BlockBegin != 0 || s.BlockEnd != 0) {
+    for (uint16_t i = 0; i < count; ++i) MarksFollow(e, at[i] + i * grown, n, m);
   }
-  s.EofPos = eof;
-  s.BufSize = static_cast<uint16_t>(s.BufSize + taken);
-  e.ParkedBytes = static_cast<uint16_t>(e.ParkedBytes - taken);
-  KeepSeekBefore(s, pos);
+  // Each match's new place: ahead by what the replacements before it add.
+  const auto to = [&](uint32_t pos, uint32_t before) {
+    return At(
+        s, static_cast<uint16_t>(static_cast<int32_t>(pos) + static_cast<int32_t>(before) * grown));
+  };
+  const uint16_t tail = static_cast<uint16_t>(s.EofPos + 1u - end);  // the rest, its 26 too
+  if (grown <= 0) {
+    // Front first: nothing is written ahead of what is still to be read.
+    for (uint16_t i = 0; i < count; ++i) {
+      const uint16_t from = i == 0 ? at[0] : static_cast<uint16_t>(at[i - 1] + n);
+      memmove(to(from, i), At(s, from), static_cast<size_t>(at[i] - from));
+      if (m != 0) memcpy(to(at[i], i), bytes, m);
+    }
+    memmove(to(end, count), At(s, end), tail);
+  } else {
+    // Back first, the rest of the text before it all.
+    memmove(to(end, count), At(s, end), tail);
+    for (uint16_t i = count; i-- > 0;) {
+      const uint16_t from = static_cast<uint16_t>(at[i] + n);
+      const uint16_t upTo = i + 1 == count ? from : at[i + 1];
+      memmove(to(from, i + 1u), At(s, from), static_cast<size_t>(upTo - from));
+      memcpy(to(at[i], i), bytes, m);
+    }
+  }
+  s.EofPos = static_cast<uint16_t>(s.EofPos + count * grown);
+  KeepSeekBefore(s, first);
   MarkChanged(e);
 }

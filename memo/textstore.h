@@ -120,16 +120,13 @@ void RotateText(EditSession& e, uint16_t from, uint16_t mid, uint16_t to, int32_
 void ParkLinesAfter(EditSession& e, int16_t line);  // nothing when some are parked
 void ReachLine(EditSession& e, int16_t line);       // brings back lines up to `line`
 void UnparkAll(EditSession& e);                     // brings back every parked line
-// A replace's sweep parks the text from pos on, whatever line it is in, and
-// rebuilds it from the front: the count matches at the offsets `at` from
-// the parked front (rising, n bytes each, apart) give way to the m bytes at
-// bytes, as EditText would replace each, and the bytes up to the last come
-// back as they were. No line end moves, so LineCount stays the whole text's
-// and ParkedLines 0. Room is the caller's to judge.
-void ParkFrom(EditSession& e, uint16_t pos);
-void UnparkBytes(EditSession& e, uint16_t n);
-void ReplaceParkedMatches(EditSession& e, const uint16_t* at, uint16_t count, uint16_t n,
-                          const uint8_t* bytes, uint16_t m);
+// A replace's All replaces a run of matches at once: the count n-byte
+// matches at the positions `at` (rising, apart) give way to the m bytes at
+// bytes, each as EditText would replace it, and every byte after the first
+// moves once. No line end is made or taken, so LineCount stays. Room is the
+// caller's to judge.
+void ReplaceMatches(EditSession& e, const uint16_t* at, uint16_t count, uint16_t n,
+                    const uint8_t* bytes, uint16_t m);
 
 // Hands the error to the hook, with the status line first showing the text
 // as it stands, since the message waits for a key. While errors are held the
