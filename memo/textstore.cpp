@@ -468,6 +468,43 @@ void UnparkAll(EditSession& e) {
   e.ParkedLines = 0;
 }
 
+namespace {
+
+// Moves of the short runs between matches, sixteen bytes at a time without
+// a call each. MoveUp takes len bytes to a place after them, from the back;
+// MoveDown to a place before them, from the front. Each sixteen are read
+// before any of them are written over, and the run's other end, read first
+// as a whole, is written last.
+void MoveUp(uint8_t* to, const uint8_t* from, size_t len) {
+  if (len < 16) {
+    while (len-- > 0) to[len] = from[len];
+    return;
+  }
+  uint8_t head[16], piece[16];
+  memcpy(head, from, 16);
+  for (size_t at = len - 16; at > 0; at = at > 16 ? at - 16 : 0) {
+    memcpy(piece, from + at, 16);
+    memcpy(to + at, piece, 16);
+  }
+  memcpy(to, head, 16);
+}
+
+void MoveDown(uint8_t* to, const uint8_t* from, size_t len) {
+  if (len < 16) {
+    for (size_t i = 0; i < len; ++i) to[i] = from[i];
+    return;
+  }
+  uint8_t tail[16], piece[16];
+  memcpy(tail, from + len - 16, 16);
+  for (size_t at = 0; at + 16 < len; at += 16) {
+    memcpy(piece, from + at, 16);
+    memcpy(to + at, piece, 16);
+  }
+  memcpy(to + len - 16, tail, 16);
+}
+
+}  // namespace
+
 void ReplaceMatches(EditSession& e, const uint16_t* at, uint16_t count, uint16_t n,
                     const uint8_t* bytes, uint16_t m) {
   MemoState& s = *e.State;
@@ -488,8 +525,8 @@ void ReplaceMatches(EditSession& e, const uint16_t* at, uint16_t count, uint16_t
     // Front first: nothing is written ahead of what is still to be read.
     for (uint16_t i = 0; i < count; ++i) {
       const uint16_t from = i == 0 ? at[0] : static_cast<uint16_t>(at[i - 1] + n);
-      memmove(to(from, i), At(s, from), static_cast<size_t>(at[i] - from));
-      if (m != 0) memcpy(to(at[i], i), bytes, m);
+      MoveDown(to(from, i), At(s, from), static_cast<size_t>(at[i] - from));
+      MoveDown(to(at[i], i), bytes, m);
     }
     memmove(to(end, count), At(s, end), tail);
   } else {
@@ -498,8 +535,8 @@ void ReplaceMatches(EditSession& e, const uint16_t* at, uint16_t count, uint16_t
     for (uint16_t i = count; i-- > 0;) {
       const uint16_t from = static_cast<uint16_t>(at[i] + n);
       const uint16_t upTo = i + 1 == count ? from : at[i + 1];
-      memmove(to(from, i + 1u), At(s, from), static_cast<size_t>(upTo - from));
-      memcpy(to(at[i], i), bytes, m);
+      MoveUp(to(from, i + 1u), At(s, from), static_cast<size_t>(upTo - from));
+      MoveDown(to(at[i], i), bytes, m);
     }
   }
   s.EofPos = static_cast<uint16_t>(s.EofPos + count * grown);

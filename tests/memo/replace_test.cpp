@@ -217,7 +217,8 @@ TEST_F(ReplaceAllTest, IsAYesAtEveryMatchOnRandomTexts) {
   const auto below = [&](size_t n) { return static_cast<size_t>(random() % n); };
   const char* const pieces[] = {"ab", "AB", "a", "b", " b", "\r\n", "\r\n", "\r", "\n", "aba"};
   const char* const finds[] = {"ab", "a", "ba", "aba", "b b"};
-  const char* const withs[] = {"", "c", "ab", "abab", "xyz", "bbbbbbbbbbbb"};
+  const char* const withs[] = {
+      "", "c", "ab", "abab", "xyz", "bbbbbbbbbbbb", "abababababababababab"};
   for (int round = 0; round < 500 && !HasFailure(); ++round) {
     // No line longer than the editor keeps, nor one ending in a blank: the
     // cursor breaks the one and trims the other when it reaches them, as
