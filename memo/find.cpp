@@ -85,11 +85,14 @@ Block16 Either16(Block16 v, Block16 one, Block16 other) {
 // from up to index to, which is at most the 26 after the text.
 uint32_t NextCandidate(const uint8_t* bytes, uint32_t from, uint32_t to, const MemoPattern& a) {
   uint32_t i = from;
+  // Held in locals: the text's bytes may alias the pattern's, so they would
+  // be read again for every sixteen.
+  const bool pair = a.Pair;
   const Block16 first0 = Load16(a.Lanes[0]), first1 = Load16(a.Lanes[1]);
   const Block16 second0 = Load16(a.Lanes[2]), second1 = Load16(a.Lanes[3]);
   for (; i + 16 <= to; i += 16) {
     Block16 hit = Either16(Load16(bytes + i), first0, first1);
-    if (a.Pair) hit &= Either16(Load16(bytes + i + 1), second0, second1);
+    if (pair) hit &= Either16(Load16(bytes + i + 1), second0, second1);
     uint64_t half[2];
     memcpy(half, &hit, 16);
     if ((half[0] | half[1]) == 0) continue;
@@ -155,19 +158,17 @@ uint32_t NextLineIndex(Span t, uint32_t q) {
 }
 
 // Index of the first match that starts in [from, to) within the cursor's
-// reach, or NoMatch, and the index its line starts at. A match too far
-// right skips the rest of its line, whose other matches lie further right
-// still.
-uint32_t FirstMatch(Span t, const MemoPattern& pattern, uint32_t from, uint32_t to,
-                    uint32_t& lineStart) {
+// reach, or NoMatch. A match too far right skips the rest of its line,
+// whose other matches lie further right still.
+uint32_t FirstMatch(Span t, const MemoPattern& pattern, uint32_t from, uint32_t to) {
   uint32_t q = from;
   while ((q = NextCandidate(t.Bytes, q, to, pattern)) < to) {
     if (!RestMatches(pattern, t, q)) {
       ++q;
       continue;
     }
-    lineStart = LineStartIndex(t, q);
-    if (q - lineStart < MemoMaxLineLen) return q;
+    // Within reach of the span's start, the match is within its line's.
+    if (q < MemoMaxLineLen || q - LineStartIndex(t, q) < MemoMaxLineLen) return q;
     q = NextLineIndex(t, q);
   }
   return NoMatch;
@@ -220,9 +221,8 @@ bool MemoFind(MemoState& state, std::string_view text) {
   const uint32_t after = state.CurPos - 1u + state.CurCol;
   const uint32_t first = after < lineEnd ? after : lineEnd;
   const MemoPattern pattern = MemoPatternOf(text);
-  uint32_t lineStart = 0;
-  uint32_t q = FirstMatch(TextOf(state), pattern, first, state.EofPos - 1u, lineStart);
-  if (q == NoMatch) q = FirstMatch(TextOf(state), pattern, 0, first, lineStart);
+  uint32_t q = FirstMatch(TextOf(state), pattern, first, state.EofPos - 1u);
+  if (q == NoMatch) q = FirstMatch(TextOf(state), pattern, 0, first);
   if (q == NoMatch) return false;
   ShowMatch(state, q, text.size());
   return true;
@@ -231,17 +231,15 @@ bool MemoFind(MemoState& state, std::string_view text) {
 uint32_t MemoFindBetween(const MemoState& state, const MemoPattern& pattern, uint32_t from,
                          uint32_t to) {
   if (pattern.Text.empty() || from >= to) return MemoNoMatch;
-  uint32_t lineStart = 0;
-  return FirstMatch(TextOf(state), pattern, from, to, lineStart);
+  return FirstMatch(TextOf(state), pattern, from, to);
 }
 
-uint32_t MemoFindIn(const MemoPattern& pattern, const uint8_t* bytes, uint32_t n,
-                    uint32_t& lineStart) {
+uint32_t MemoFindIn(const MemoPattern& pattern, const uint8_t* bytes, uint32_t n) {
   const size_t size = pattern.Text.size();
   if (size == 0 || n < size) return MemoNoMatch;
   // The pair's second byte is read up to index to, which must be within them.
   const uint32_t to = size > 1 ? n - 1u : n;
-  return FirstMatch({bytes, n}, pattern, 0, to, lineStart);
+  return FirstMatch({bytes, n}, pattern, 0, to);
 }
 
 void MemoShowMatch(MemoState& state, uint32_t q, size_t n) {

@@ -48,6 +48,5 @@ uint32_t MemoFindBetween(const MemoState& state, const MemoPattern& pattern, uin
 void MemoShowMatch(MemoState& state, uint32_t q, size_t n);
 
 // The same over the n bytes from bytes on (a replace's rest of the text),
-// its lines counted from index 0, with the index the match's line starts at.
-uint32_t MemoFindIn(const MemoPattern& pattern, const uint8_t* bytes, uint32_t n,
-                    uint32_t& lineStart);
+// its lines counted from index 0.
+uint32_t MemoFindIn(const MemoPattern& pattern, const uint8_t* bytes, uint32_t n);

@@ -68,12 +68,28 @@ void ResetSettings() {
 
 uint32_t CountLineEnds(const uint8_t* bytes, uint32_t n) {
   uint32_t count = 0;
-  uint32_t i = 1;
-  // Sixteen LFs at a time, each against the byte before it: a lane of a
-  // match is all ones, so taking it away counts one there, up to 255 rounds
-  // before the lanes are summed.
+  // A few bytes, as round one replaced byte, cost less than a call.
+  if (n <= 16) {
+    for (uint32_t i = 1; i < n; ++i) count += bytes[i] == LF && bytes[i - 1] == CR;
+    return count;
+  }
+  // A few lines: each LF found closes a pair when a CR stands just before it.
+  if (n < 512) {
+    for (const uint8_t *p = bytes, *end = bytes + n; p < end;) {
+      const void* hit = memchr(p, LF, static_cast<size_t>(end - p));
+      if (hit == nullptr) break;
+      const uint8_t* lf = static_cast<const uint8_t*>(hit);
+      if (lf > bytes && lf[-1] == CR) ++count;
+      p = lf + 1;
+    }
+    return count;
+  }
+  // Many: sixteen LFs at a time, each against the byte before it. A lane of
+  // a pair is all ones, so taking it away counts one there, up to 255
+  // rounds before the lanes are summed.
   using Lanes = uint8_t __attribute__((vector_size(16)));
   const Lanes cr = Lanes{} + CR, lf = Lanes{} + LF;
+  uint32_t i = 1;
   while (i + 16 <= n) {
     Lanes sum{};
     for (int round = 0; round < 255 && i + 16 <= n; ++round, i += 16) {

@@ -52,12 +52,15 @@ bool Plain(const ReplacePass& p, const Sweep& w, const SweptLine& l, uint32_t po
 }
 
 // The line of the match at position pos, the last one's line being l: the
-// same, or the next one holding it, whose start the search gave.
-SweptLine LineOf(const MemoState& s, const SweptLine& l, uint16_t pos, uint32_t start) {
+// same, the next (most are, and are found from their start), or a later
+// one, found from the match.
+SweptLine LineOf(const MemoState& s, const SweptLine& l, uint16_t pos) {
   if (pos < l.End) return l;
-  // A line straight after the last is counted without a call: most are.
-  const uint32_t between = start - l.End;
-  const uint32_t ends = between == 2 ? 1 : CountLineEnds(s.Buffer + l.End - 1u, between);
+  const uint16_t next = static_cast<uint16_t>(l.End + 2);
+  const uint16_t end = NextLineEnd(s, next);
+  if (pos < end) return {next, end, static_cast<int16_t>(l.Number + 1), 0};
+  const uint16_t start = StartOfLineAt(s, pos);
+  const uint32_t ends = CountLineEnds(s.Buffer + l.End - 1u, start - l.End);
   return {start, NextLineEnd(s, pos), static_cast<int16_t>(l.Number + ends), 0};
 }
 
@@ -92,14 +95,13 @@ bool SweepMatches(EditSession& e, ReplacePass& p, uint32_t q, const MemoPattern&
     last = c;
     if (w.Judged == Run) break;
     const uint32_t from = c + static_cast<uint32_t>(w.N);
-    uint32_t lineStart = 0;
-    const uint32_t r = MemoFindIn(find, s.Buffer + from, text - from, lineStart);
+    const uint32_t r = MemoFindIn(find, s.Buffer + from, text - from);
     if (r == MemoNoMatch) {
       rest = true;
       break;
     }
     const uint32_t next = from + r;
-    const SweptLine l = LineOf(s, w.Line, static_cast<uint16_t>(next + 1), from + lineStart + 1);
+    const SweptLine l = LineOf(s, w.Line, static_cast<uint16_t>(next + 1));
     const int16_t before = r != 0 ? s.Buffer[next - 1] : w.Before;
     if (!Plain(p, w, l, next + 1, before, s.Buffer[next + w.N]))
       break;  // found again by the caller
