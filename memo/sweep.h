@@ -1,5 +1,6 @@
 // The sweep of a replace's All: the matches whose replacement changes
-// nothing but their own bytes, replaced in one pass over the text.
+// nothing but their own bytes, replaced a run at a time in one pass over
+// the text.
 #pragma once
 
 #include <cstdint>
@@ -25,11 +26,13 @@ inline bool MemoIsAlready(const uint8_t* text, size_t n, std::string_view with) 
   return n == with.size() && (n == 0 || memcmp(text, with.data(), n) == 0);
 }
 
-// Replaces the match at index q and the matches after it in this part of
-// the pass (to the end, or in the round up to Start) as the per-match path
-// would, within the open undo step, with `last` the index of the last one
-// replaced; stops before a match that would break a line, want room, make a
-// line end or reach past Start, and leaves it to that path, the whole text
-// back in the buffer. False, with nothing done, when q itself is such a one.
+// Replaces the match at index q and up to 255 matches after it in this
+// part of the pass (to the end, or in the round up to Start) as the
+// per-match path would, within the open undo step, with `last` the index
+// of the last one replaced; stops before a match that would break a line,
+// want room, make a line end or reach past Start, and leaves it to that
+// path, and after a full run leaves the next to the caller's search. The
+// lookup cache is left on the last one's line. False, with nothing done,
+// when q itself is such a one.
 bool SweepMatches(EditSession& e, ReplacePass& p, uint32_t q, const MemoPattern& find,
                   std::string_view with, uint32_t& last);

@@ -176,6 +176,9 @@ class ReplaceAllTest : public BlockTest {
 
 TEST_F(ReplaceAllTest, IsAYesAtEveryMatch) {
   const std::string far = Repeat('x', 270) + "ab" + Repeat('x', 10) + "ab";
+  // More matches than a run holds, the room ending in the second run.
+  std::string many;
+  for (int i = 0; i < 600; ++i) many += i % 2 == 0 ? "ab\n" : "x ab ab\n";
   const struct {
     std::string Text;
     const char* Find;
@@ -202,6 +205,9 @@ TEST_F(ReplaceAllTest, IsAYesAtEveryMatch) {
       {"|ab\n" + Repeat('x', 127) + "ab\nab", "ab", ""},
       {"|" + A120 + " ab ab ab\nab", "ab", ""},
       {"ab\nab|ab\nab ab", "ab", "abab", Room(24)},
+      {"|" + many, "ab", "abc"},
+      {"x|" + many, "ab", ""},
+      {"|" + many, "ab", "abc", Room(static_cast<uint16_t>(1.2 * many.size() + 400))},
   };
   for (const auto& c : cases) {
     ExpectAllIsAYesAtEveryMatch([&] { OpenMarked(c.Text, c.Opt); }, c.Find, c.With);
