@@ -65,7 +65,7 @@ void ShowAsked(MemoState& s, uint32_t q, size_t n) {
 bool ReplaceAt(EditSession& e, ReplacePass& p, uint32_t q, size_t n, std::string_view with) {
   MemoState& s = *e.State;
   const uint16_t pos = static_cast<uint16_t>(q + 1), m = static_cast<uint16_t>(with.size());
-  if (MemoIsAlready(s.Buffer + q, n, with)) {
+  if (AlreadyReplaced(s.Buffer + q, n, with)) {
     p.Next = q + m;
     ++p.Result.Count;
     return true;

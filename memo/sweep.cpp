@@ -88,7 +88,7 @@ bool SweepMatches(EditSession& e, ReplacePass& p, uint32_t q, const MemoPattern&
   bool rest = false;  // no match is left after the run in this part
   for (uint32_t c = q;;) {
     // The match at index c is to be replaced.
-    if (!MemoIsAlready(s.Buffer + c, w.N, with)) at[count++] = static_cast<uint16_t>(c + 1);
+    if (!AlreadyReplaced(s.Buffer + c, w.N, with)) at[count++] = static_cast<uint16_t>(c + 1);
     ++w.Judged;
     ++w.Line.Before;
     if (w.M != 0) w.Before = static_cast<uint8_t>(with[w.M - 1]);

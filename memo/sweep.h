@@ -22,7 +22,7 @@ struct ReplacePass {
 // Whether the n bytes at text already are the replacement: such a match
 // counts as replaced and is left as it is, so that nothing moves, the
 // block's marks included, where nothing changes.
-inline bool MemoIsAlready(const uint8_t* text, size_t n, std::string_view with) {
+inline bool AlreadyReplaced(const uint8_t* text, size_t n, std::string_view with) {
   return n == with.size() && (n == 0 || memcmp(text, with.data(), n) == 0);
 }
 
