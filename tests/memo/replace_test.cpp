@@ -205,6 +205,7 @@ TEST_F(ReplaceAllTest, IsAYesAtEveryMatch) {
       {"|ab\n" + Repeat('x', 127) + "ab\nab", "ab", ""},
       {"|" + A120 + " ab ab ab\nab", "ab", ""},
       {"ab\nab|ab\nab ab", "ab", "abab", Room(24)},
+      {"|[a]b\nab", "ab", "ab"},  // matches already the replacement: the marks stay
       {"|" + many, "ab", "abc"},
       {"x|" + many, "ab", ""},
       {"|" + many, "ab", "abc", Room(static_cast<uint16_t>(1.2 * many.size() + 400))},
