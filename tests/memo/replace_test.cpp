@@ -116,6 +116,13 @@ std::string Plain(std::string marked) {
   return marked;
 }
 
+// A text with its line-end bytes written out, as a failure shows it.
+std::string Escaped(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) out += c == '\r' ? "\\r" : c == '\n' ? "\\n" : std::string(1, c);
+  return out + '"';
+}
+
 // An All sweeps the text once and hands what it cannot make alone back to
 // the per-match path; it must replace just what a Yes at every match
 // replaces, on texts whose matches sit at line starts and ends, beside lone
@@ -124,13 +131,6 @@ std::string Plain(std::string marked) {
 // room or the line limit, where the round from the top ends inside a match
 // and where the block's marks lie inside and after replaced text. One undo
 // gives the text and the marks back.
-// A text with its line-end bytes written out, as a failure shows it.
-std::string Escaped(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) out += c == '\r' ? "\\r" : c == '\n' ? "\\n" : std::string(1, c);
-  return out + '"';
-}
-
 class ReplaceAllTest : public BlockTest {
  protected:
   // open() sets up the text, the cursor and the block, the same each time.
