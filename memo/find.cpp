@@ -183,8 +183,7 @@ void ShowMatch(MemoState& s, uint32_t q, size_t n) {
   const uint32_t start = LineStartIndex(TextOf(s), q);
   const int16_t line = LineNumberOf(s, static_cast<uint16_t>(start + 1));
   // The window's top is then looked up from the match's line, not the text's.
-  s.SeekLine = line;
-  s.SeekPos = static_cast<uint16_t>(start + 1);
+  KeepLineStart(s, line, static_cast<uint16_t>(start + 1));
   ShowCells(s, line, static_cast<uint16_t>(start + 1), static_cast<uint8_t>(q - start + 1),
             static_cast<int>(n));
 }

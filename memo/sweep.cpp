@@ -24,10 +24,9 @@ struct SweptLine {
   uint32_t Before;
 };
 
-// The run under way. Positions are the text's as it stands: Judged of its
-// matches are to be replaced.
+// The run under way. Positions are the text's as it stands, unchanged until
+// the run is replaced: Judged of its matches are to be replaced.
 struct Sweep {
-  uint32_t EofPos, BufSize;
   int32_t Grown;  // bytes a replacement adds (m - n)
   size_t N, M;    // the match's length and the replacement's
   uint32_t Judged;
@@ -41,12 +40,12 @@ struct Sweep {
 // either side, and in the round the match wholly before Start. A line that
 // stays short enough keeps its matches in the cursor's reach, so the
 // search's own reach holds.
-bool Plain(const ReplacePass& p, const Sweep& w, const SweptLine& l, uint32_t pos, int16_t before,
-           uint8_t after) {
+bool Plain(const MemoState& s, const ReplacePass& p, const Sweep& w, const SweptLine& l,
+           uint32_t pos, int16_t before, uint8_t after) {
   const int32_t lineLen = static_cast<int32_t>(l.End - l.Start);
   if (BreaksFor(lineLen + static_cast<int32_t>(l.Before + 1) * w.Grown) > 0) return false;
-  const int32_t eof = static_cast<int32_t>(w.EofPos) + static_cast<int32_t>(w.Judged) * w.Grown;
-  if (eof + 2 + w.Grown > static_cast<int32_t>(w.BufSize)) return false;
+  const int32_t eof = int32_t{s.EofPos} + static_cast<int32_t>(w.Judged) * w.Grown;
+  if (eof + 2 + w.Grown > int32_t{s.BufSize}) return false;
   if (w.M == 0 && before == CR && after == LF) return false;
   return !p.Round || pos - 1u + w.N <= p.Start;
 }
@@ -71,15 +70,13 @@ bool SweepMatches(EditSession& e, ReplacePass& p, uint32_t q, const MemoPattern&
   MemoState& s = *e.State;
   const uint16_t pos = static_cast<uint16_t>(q + 1);
   const uint16_t start = StartOfLineAt(s, pos);
-  Sweep w{s.EofPos,
-          s.BufSize,
-          static_cast<int32_t>(with.size()) - static_cast<int32_t>(find.Text.size()),
+  Sweep w{static_cast<int32_t>(with.size()) - static_cast<int32_t>(find.Text.size()),
           find.Text.size(),
           with.size(),
           0,
           {start, NextLineEnd(s, pos), LineNumberOf(s, start), 0},
           static_cast<int16_t>(pos > 1 ? BufAt(s, pos - 1u) : -1)};
-  if (!Plain(p, w, w.Line, pos, w.Before, BufAt(s, static_cast<uint16_t>(pos + w.N)))) {
+  if (!Plain(s, p, w, w.Line, pos, w.Before, BufAt(s, static_cast<uint16_t>(pos + w.N)))) {
     return false;
   }
   const uint32_t text = s.EofPos - 1u;
@@ -103,7 +100,7 @@ bool SweepMatches(EditSession& e, ReplacePass& p, uint32_t q, const MemoPattern&
     const uint32_t next = from + r;
     const SweptLine l = LineOf(s, w.Line, static_cast<uint16_t>(next + 1));
     const int16_t before = r != 0 ? s.Buffer[next - 1] : w.Before;
-    if (!Plain(p, w, l, next + 1, before, s.Buffer[next + w.N]))
+    if (!Plain(s, p, w, l, next + 1, before, s.Buffer[next + w.N]))
       break;  // found again by the caller
     w.Line = l;
     w.Before = before;
@@ -123,7 +120,7 @@ bool SweepMatches(EditSession& e, ReplacePass& p, uint32_t q, const MemoPattern&
   // The lookup cache on the last one's line, from which the cursor's line is
   // counted rather than from the top.
   const int32_t above = static_cast<int32_t>(w.Judged - w.Line.Before) * w.Grown;
-  s.SeekLine = w.Line.Number;
-  s.SeekPos = static_cast<uint16_t>(static_cast<int32_t>(w.Line.Start) + above);
+  KeepLineStart(s, w.Line.Number,
+                static_cast<uint16_t>(static_cast<int32_t>(w.Line.Start) + above));
   return true;
 }

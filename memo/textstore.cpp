@@ -139,6 +139,13 @@ uint16_t LineStart(EditSession& e, int16_t line) {
   return s.SeekPos;
 }
 
+uint16_t LineStartFrom(const MemoState& s, int16_t from, uint16_t pos, int16_t line) {
+  if (line > s.LineCount) line = s.LineCount;
+  if (line <= 1) return 1;
+  WalkToLine(s, from, pos, line);
+  return pos;
+}
+
 int16_t LineNumberOf(const MemoState& s, uint16_t start) {
   const bool above = s.SeekPos <= start;
   const uint32_t from = above ? s.SeekPos - 1u : 0;
@@ -146,11 +153,9 @@ int16_t LineNumberOf(const MemoState& s, uint16_t start) {
                               CountLineEnds(s.Buffer + from, start - 1u - from));
 }
 
-uint16_t LineStartFrom(const MemoState& s, int16_t from, uint16_t pos, int16_t line) {
-  if (line > s.LineCount) line = s.LineCount;
-  if (line <= 1) return 1;
-  WalkToLine(s, from, pos, line);
-  return pos;
+void KeepLineStart(MemoState& s, int16_t line, uint16_t start) {
+  s.SeekLine = line;
+  s.SeekPos = start;
 }
 
 uint16_t LineLength(EditSession& e, int16_t line) {

@@ -29,13 +29,16 @@ int32_t ScanForByte(const MemoState& s, int32_t count, uint8_t b, uint16_t start
 // True start of a line, 1 <= line <= LineCount; moves the lookup cache.
 // Line ends are complete CR LF pairs; a lone CR or LF belongs to its line.
 uint16_t LineStart(EditSession& e, int16_t line);
-// The number of the line that starts at position start, its lines counted
-// on from the lookup cache's line when that lies above it.
-int16_t LineNumberOf(const MemoState& s, uint16_t start);
 // The same walked from `pos`, the true start of line `from`, leaving the
 // cache alone: the window's top moves so while drawing is held, and the
 // cache stays with the edits at the cursor.
 uint16_t LineStartFrom(const MemoState& s, int16_t from, uint16_t pos, int16_t line);
+// The number of the line that starts at position start, its lines counted
+// on from the lookup cache's line when that lies above it.
+int16_t LineNumberOf(const MemoState& s, uint16_t start);
+// The lookup cache put on a line whose start the caller knows, so that the
+// lookups and counts after it go on from there.
+void KeepLineStart(MemoState& s, int16_t line, uint16_t start);
 // Bytes of the line before its line end; 0 past LineCount.
 uint16_t LineLength(EditSession& e, int16_t line);
 // The stored line's first 255 bytes, whatever LineBuf holds.
